@@ -1,0 +1,51 @@
+#include "ParameterText.h"
+#include "StepTables.h"
+
+namespace paramtext
+{
+juce::String fixed (float x, int decimals) { return juce::String (x, decimals); }
+
+juce::String blank (float)         { return " "; }
+juce::String onOff (float v)       { return v > 0.5f ? "ON" : "OFF"; }
+juce::String shelfSwitch (float v) { return v > 0.5f ? "HS ON" : "HS OFF"; }
+juce::String hpfPosition (float v) { return v > 0.5f ? "Post Hammer" : "Pre Hammer"; }
+
+juce::String bandFrequency (float v)
+{
+    return v >= 1000.0f ? fixed (v / 1000.0f, 1) + "K" : fixed (v, 0);
+}
+
+juce::String shelfFrequency (float v)
+{
+    return v >= 1000.0f ? fixed (v / 1000.0f, 2) + "K" : fixed (v, 0);
+}
+
+juce::String bandGain (float v, bool stepSwitchOn) { return fixed (v, stepSwitchOn ? 1 : 2); }
+juce::String oneDecimal (float v)  { return fixed (v, 1); }
+juce::String twoDecimals (float v) { return fixed (v, 2); }
+juce::String decibels (float v)    { return fixed (v, 1) + "dB"; }
+juce::String percentDry (float v)  { return fixed (v, 0) + "%D"; }
+
+juce::String bandType (float v)
+{
+    if (v == 0.0f) return "Punchx1";
+    if (v == 1.0f) return "Punchx2";
+    return "Peak";
+}
+
+namespace
+{
+juce::String stepText (const juce::StringArray& table, float v)
+{
+    // Only ever called with values inside the range; clamp so that a stray
+    // value cannot index outside the table.
+    const auto index = juce::jlimit (0, table.size() - 1, static_cast<int> (v));
+    return table[index];
+}
+} // namespace
+
+juce::String hpStep (float v) { return stepText (tables::hpText(), v); }
+juce::String lpStep (float v) { return stepText (tables::lpText(), v); }
+
+float textToValue (const juce::String& text) { return text.getFloatValue(); }
+} // namespace paramtext
