@@ -15,6 +15,17 @@ PluginProcessor::PluginProcessor()
     for (const auto& id : parameterIds)
         apvts.addParameterListener (id, this);
 
+    // Presets: list the folder, make sure "Default" exists and comes first,
+    // order the others and bring each file's stored index and name up to date,
+    // then start from the preset at the stored index.
+    presetList = findPresetFiles (presetsFolder, presetList);
+    presetList = ensureDefaultPreset (*this, presetList);
+    presetList = moveDefaultPresetFirst (presetList);
+    presetList = sortPresetsByName (presetList);
+    presetList = syncPresetIndices (presetList);
+    presetList = syncPresetNames (presetList);
+    loadStartPreset();
+
     startTimer (11, 50);
     timerCallback (11);
 }
@@ -343,6 +354,132 @@ void PluginProcessor::setExtraSetting (const juce::var& value, const juce::Strin
         setting.setProperty ("value", value, &undoManager);
         state.appendChild (setting, &undoManager);
     }
+}
+
+//==============================================================================
+// Settings in the preset files. In the files a setting is matched by the exact
+// value of its first attribute; tags and the root are matched ignoring case.
+namespace
+{
+bool hasTag (const juce::XmlElement& element, const juce::String& tag)
+{
+    return element.getTagName().equalsIgnoreCase (tag);
+}
+
+bool firstAttributeIs (const juce::XmlElement& element, const juce::String& key)
+{
+    return element.getNumAttributes() > 0 && element.getAttributeValue (0) == key;
+}
+
+juce::XmlElement* addSetting (juce::XmlElement& state, const juce::String& tag,
+                              const juce::String& key, const juce::String& value)
+{
+    auto* setting = state.createNewChildElement (tag);
+    setting->setAttribute ("id", key);
+    setting->setAttribute ("value", value);
+    return setting;
+}
+} // namespace
+
+void PluginProcessor::writeExtraSettingToDefaultPreset (const juce::var& value, const juce::String& key, const juce::String& tag)
+{
+    for (const auto& file : findPresetFiles (presetsFolder, {}))
+    {
+        if (! isDefaultPresetFile (file))
+            continue;
+
+        juce::MemoryBlock content;
+        auto state = readPresetFile (file, content);
+        if (state == nullptr || ! isPluginState (*state))
+            return;
+
+        bool hasTagged = false;
+        for (auto* child : state->getChildIterator())
+            hasTagged = hasTagged || hasTag (*child, tag);
+
+        if (! hasTagged)
+            state->createNewChildElement (tag);
+
+        bool matched = false;
+        for (auto* child : state->getChildIterator())
+        {
+            if (hasTag (*child, tag) && firstAttributeIs (*child, key))
+            {
+                child->setAttribute ("value", value.toString());
+                matched = true;
+            }
+        }
+
+        if (! matched)
+            addSetting (*state, tag, key, value.toString());
+
+        writePresetFile (file, *state, content);
+        return;
+    }
+}
+
+juce::var PluginProcessor::readExtraSettingFromDefaultPreset (const juce::String& key, const juce::String& tag)
+{
+    // Only the Default preset answers: without one, no other preset stands in.
+    const auto list = moveDefaultPresetFirst (findPresetFiles (presetsFolder, {}));
+    if (list.isEmpty() || ! isDefaultPresetFile (list.getReference (0)))
+        return ids::missingInPreset;
+
+    juce::MemoryBlock content;
+    const auto state = readPresetFile (list.getReference (0), content);
+    if (state == nullptr || ! isPluginState (*state))
+        return ids::missingInPreset;
+
+    for (auto* child : state->getChildIterator())
+        if (hasTag (*child, tag) && firstAttributeIs (*child, key))
+            return child->getNumAttributes() > 1 ? child->getAttributeValue (1) : juce::String();
+
+    return ids::missingInPreset;
+}
+
+void PluginProcessor::writeExtraSettingToAllPresets (const juce::var& value, const juce::String& key, const juce::String& tag,
+                                                     const juce::var& initialValue)
+{
+    for (const auto& file : findPresetFiles (presetsFolder, {}))
+    {
+        juce::MemoryBlock content;
+        auto state = readPresetFile (file, content);
+        if (state == nullptr || ! isPluginState (*state))
+            continue;
+
+        bool hasTagged = false, hasKey = false;
+        for (auto* child : state->getChildIterator())
+        {
+            hasTagged = hasTagged || hasTag (*child, tag);
+            hasKey = hasKey || firstAttributeIs (*child, key);
+        }
+
+        if (! hasTagged)
+            continue;
+
+        if (! hasKey)
+            addSetting (*state, tag, key, initialValue.toString());
+
+        for (auto* child : state->getChildIterator())
+            if (hasTag (*child, tag) && firstAttributeIs (*child, key))
+                child->setAttribute ("value", value.toString());
+
+        writePresetFile (file, *state, content);
+    }
+}
+
+void PluginProcessor::loadStartPreset()
+{
+    // A missing index reads as the sentinel text, which converts to 0: Default.
+    const int index = static_cast<int> (getExtraSetting (ids::presetindex, ids::extraTag));
+    const auto data = loadPresetData (presetList, index);
+    if (data.isEmpty())
+        return;
+
+    setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+    getStateInformation (stateBlockB);
+    getStateInformation (stateBlockA);
+    stateSlotFlag = 0;
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/DSPContext.h"
+#include "PresetStore.h"
 #include "SubProcessor.h"
 
 class PluginProcessor : public juce::AudioProcessor,
@@ -46,6 +47,16 @@ public:
     juce::var getExtraSetting (const juce::String& key, const juce::String& tag);
     void setExtraSetting (const juce::var& value, const juce::String& key, const juce::String& tag);
 
+    // Settings in the preset files (keys matched exactly there).
+    void writeExtraSettingToDefaultPreset (const juce::var& value, const juce::String& key, const juce::String& tag);
+    juce::var readExtraSettingFromDefaultPreset (const juce::String& key, const juce::String& tag);
+    void writeExtraSettingToAllPresets (const juce::var& value, const juce::String& key, const juce::String& tag,
+                                        const juce::var& initialValue);
+
+    // Loads the preset at the stored preset index into the state and into
+    // both A/B slots; nothing happens when there is no such preset.
+    void loadStartPreset();
+
     void updateAboutInfo();
     void setControlActive (const juce::String& identifier, int active);
     bool isControlActive (const juce::String& identifier);
@@ -83,7 +94,7 @@ public:
 
     juce::String aboutWrapperType, aboutSystemName;
     juce::String lastVersion;
-    juce::File presetsFolder;
+    juce::File presetsFolder { getPresetsFolder() };
     juce::Array<juce::File> presetList;
     std::atomic<bool> changedSinceLoad { false };
     juce::MemoryBlock stateBlockB, stateBlockA;

@@ -1,0 +1,236 @@
+#include "PresetStore.h"
+
+#include "Identifiers.h"
+#include "PluginProcessor.h"
+
+namespace
+{
+// A hidden temporary file of a write still under way is seconds old at most;
+// one that has not been touched for this long belongs to a write that can no
+// longer finish and may be deleted.
+const juce::RelativeTime leftOverAge = juce::RelativeTime::minutes (1);
+
+// Temporary files of juce::File::replaceWithData begin with "." and keep the
+// target's extension, so they look like presets.
+bool isTemporaryFile (const juce::File& file)
+{
+    return file.getFileName().startsWithChar ('.');
+}
+
+juce::Array<juce::File> listPresetFiles (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, false, "*" + ids::presetExtension);
+}
+
+// Replaces a file's content through a hidden temporary file beside it.
+// Never writes an empty block (which would delete the target), onto a
+// directory, or into a folder that does not exist.
+bool replaceFileContent (const juce::File& file, const juce::MemoryBlock& content)
+{
+    if (content.isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
+        return false;
+
+    return file.replaceWithData (content.getData(), content.getSize());
+}
+
+// Applies `change` to every decodable preset file of this plug-in and writes
+// the result back. Files that cannot be read, hold no blob or another root
+// are left exactly as they are.
+template <typename Change>
+void rewritePresetFiles (const juce::Array<juce::File>& list, Change&& change)
+{
+    for (int i = 0; i < list.size(); ++i)
+    {
+        juce::MemoryBlock content;
+        auto state = readPresetFile (list.getReference (i), content);
+        if (state == nullptr || ! isPluginState (*state))
+            continue;
+
+        change (*state, i);
+        writePresetFile (list.getReference (i), *state, content);
+    }
+}
+} // namespace
+
+//==============================================================================
+juce::File getPresetsFolder()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The common documents folder is /opt here, which a user cannot write:
+    // use the user's own documents folder (XDG) instead.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+   #else
+    const auto documents = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
+   #endif
+
+    return documents.getChildFile (ids::companyName + "/" + ids::productName + "/Presets");
+}
+
+juce::Array<juce::File> findPresetFiles (const juce::File& folder, juce::Array<juce::File> list)
+{
+    const auto cutOff = juce::Time::getCurrentTime() - leftOverAge;
+
+    for (const auto& file : listPresetFiles (folder))
+        if (isTemporaryFile (file) && file.getLastModificationTime() < cutOff)
+            file.deleteFile();
+
+    // Younger temporary files belong to writes that may still be running
+    // (another instance's, for example): they stay, but are no presets.
+    for (const auto& file : listPresetFiles (folder))
+        if (! isTemporaryFile (file))
+            list.add (file);
+
+    return list;
+}
+
+juce::Array<juce::File> ensureDefaultPreset (PluginProcessor& processor, juce::Array<juce::File> list)
+{
+    for (const auto& file : list)
+        if (isDefaultPresetFile (file))
+            return list;
+
+    const auto folder = processor.presetsFolder;
+    const auto file = folder.getChildFile (ids::defaultPresetName + ids::presetExtension);
+
+    // Create the folder (with its parents) but no empty placeholder file:
+    // another instance listing the folder meanwhile would take an empty
+    // Default for a broken one.
+    folder.createDirectory();
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    replaceFileContent (file, state);
+
+    list.add (file);
+    return list;
+}
+
+juce::Array<juce::File> moveDefaultPresetFirst (juce::Array<juce::File> list)
+{
+    for (int i = 0; i < list.size(); ++i)
+    {
+        if (isDefaultPresetFile (list.getReference (i)))
+        {
+            list.swap (0, i);
+            break;
+        }
+    }
+
+    return list;
+}
+
+juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list)
+{
+    const int n = list.size();
+
+    // A bubble sort over entries 1 to n-1; equal keys are exchanged too.
+    for (int pass = 0; pass < n - 2; ++pass)
+        for (int i = 1; i < n - 1; ++i)
+            if (list.getReference (i).getFileNameWithoutExtension()
+                    .compareIgnoreCase (list.getReference (i + 1).getFileNameWithoutExtension()) >= 0)
+                list.swap (i, i + 1);
+
+    return list;
+}
+
+juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list)
+{
+    rewritePresetFiles (list, [] (juce::XmlElement& state, int position)
+    {
+        for (auto* child : state.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (ids::extraTag)
+                && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetindex))
+                child->setAttribute ("value", static_cast<double> (position));
+    });
+
+    return list;
+}
+
+juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list)
+{
+    rewritePresetFiles (list, [&list] (juce::XmlElement& state, int position)
+    {
+        const auto name = list.getReference (position).getFileName().dropLastCharacters (ids::presetExtensionLength);
+        bool matched = false;
+
+        for (auto* child : state.getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase (ids::extraTag)
+                && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetname))
+            {
+                matched = true;
+                if (child->getStringAttribute ("value") != name)
+                    child->setAttribute ("value", name);
+            }
+        }
+
+        if (! matched)
+        {
+            auto* setting = state.createNewChildElement (ids::extraTag);
+            setting->setAttribute ("id", ids::presetname);
+            setting->setAttribute ("value", name);
+        }
+    });
+
+    return list;
+}
+
+juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index)
+{
+    juce::MemoryBlock data;
+
+    if (static_cast<unsigned int> (index) < static_cast<unsigned int> (list.size())
+        && list.getReference (index).loadFileAsData (data))
+        return data;
+
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
+
+//==============================================================================
+juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    return blob;
+}
+
+bool isDefaultPresetFile (const juce::File& file)
+{
+    return file.getFileName().equalsIgnoreCase (ids::defaultPresetName + ids::presetExtension);
+}
+
+bool isPluginState (const juce::XmlElement& state)
+{
+    return state.getTagName().equalsIgnoreCase (ids::stateType);
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content)
+{
+    content.reset();
+
+    if (! file.loadFileAsData (content) || content.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+    {
+        content.reset();
+        return {};
+    }
+
+    return decodeStateBlob (content.getData(), static_cast<int> (content.getSize()));
+}
+
+bool writePresetFile (const juce::File& file, const juce::XmlElement& state,
+                      const juce::MemoryBlock& currentContent)
+{
+    const auto blob = encodeStateBlob (state);
+    if (blob == currentContent)
+        return true;
+
+    return replaceFileContent (file, blob);
+}

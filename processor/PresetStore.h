@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class PluginProcessor;
+
+// The preset store: one state blob per ".Q738Preset" file in a presets folder
+// that every instance on the machine shares. The functions keep no state of
+// their own: each takes the preset list by value and returns the new list, so
+// callers chain them.
+//
+// Failures never stop a caller: a file that cannot be read or decoded is left
+// alone, a write that cannot be made leaves the old file in place.
+
+// The shared presets folder ("Orvane/Q738 Tavenu/Presets" under the documents
+// folder). Neither created nor checked here.
+juce::File getPresetsFolder();
+
+// Deletes left-over temporary files of the folder, then appends the folder's
+// preset files to the list, in the order the system lists them.
+juce::Array<juce::File> findPresetFiles (const juce::File& folder, juce::Array<juce::File> list);
+
+// When the list holds no Default preset, writes the processor's current state
+// as the Default preset (creating the folder when needed) and appends it.
+juce::Array<juce::File> ensureDefaultPreset (PluginProcessor& processor, juce::Array<juce::File> list);
+
+// The first Default preset of the list becomes entry 0.
+juce::Array<juce::File> moveDefaultPresetFirst (juce::Array<juce::File> list);
+
+// Sorts entries 1 to n-1 by name, ignoring case; entry 0 stays.
+juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list);
+
+// Writes each file's position in the list into its existing preset-index settings.
+juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list);
+
+// Writes each file's name into its preset-name setting, adding it when missing.
+juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list);
+
+// The whole content of entry `index`; empty when out of range or unreadable.
+juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index);
+
+// The state tree of a state blob, or none. Accepts and rejects exactly what
+// juce::AudioProcessor::getXmlFromBinary does.
+std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes);
+
+//==============================================================================
+// Shared by the store and the processor's preset-file settings functions.
+
+// The state blob of a state tree (juce::AudioProcessor::copyXmlToBinary).
+juce::MemoryBlock encodeStateBlob (const juce::XmlElement& state);
+
+// True when the file is the Default preset (its name compared ignoring case).
+bool isDefaultPresetFile (const juce::File& file);
+
+// True when the tree's root is this plug-in's state type (ignoring case).
+bool isPluginState (const juce::XmlElement& state);
+
+// Reads a preset file whole into `content` and decodes it; none when the file
+// cannot be read or holds no decodable blob.
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content);
+
+// Writes the state as a blob over the file, through a hidden temporary file
+// beside it. Nothing is written when the new blob equals `currentContent`, or
+// when the target's folder is missing or the target is a directory. Returns
+// true when the file holds the new blob afterwards.
+bool writePresetFile (const juce::File& file, const juce::XmlElement& state,
+                      const juce::MemoryBlock& currentContent);

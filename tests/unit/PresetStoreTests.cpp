@@ -1,0 +1,501 @@
+#include <gtest/gtest.h>
+
+#include "Identifiers.h"
+#include "PluginProcessor.h"
+#include "PresetStore.h"
+#include "TestHelpers.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace
+{
+const juce::String header { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " };
+
+// A state blob made by hand: magic, little-endian length, the text, a 0 byte.
+juce::MemoryBlock blobOf (const juce::String& xmlBody)
+{
+    const auto text = header + xmlBody;
+    const auto length = text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt (static_cast<int> (length));
+    out.write (text.toRawUTF8(), length);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::String mixParam (const juce::String& value)
+{
+    return "<PARAM id=\"" + ids::mix + "\" value=\"" + value + "\"/>";
+}
+
+juce::String extra (const juce::String& key, const juce::String& value)
+{
+    return "<EXTRA id=\"" + key + "\" value=\"" + value + "\"/>";
+}
+
+juce::String state (const juce::String& children) { return "<Q738>" + children + "</Q738>"; }
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+juce::StringArray namesOf (const juce::Array<juce::File>& list)
+{
+    juce::StringArray names;
+    for (const auto& file : list)
+        names.add (file.getFileName().dropLastCharacters (ids::presetExtensionLength));
+    return names;
+}
+
+float mixOf (PluginProcessor& p) { return p.apvts.getRawParameterValue (ids::mix)->load(); }
+
+// Every test gets a home folder of its own, so every processor it makes works
+// on a presets folder of its own; the previous home comes back afterwards.
+class PresetStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* previous = std::getenv ("HOME"))
+            savedHome = previous;
+        ::setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (savedHome.has_value())
+            ::setenv ("HOME", savedHome->c_str(), 1);
+        else
+            ::unsetenv ("HOME");
+    }
+
+    juce::File folder() const { return home.folder.getChildFile ("Documents/Orvane/Q738 Tavenu/Presets"); }
+    juce::File preset (const juce::String& name) const { return folder().getChildFile (name + ids::presetExtension); }
+
+    void writePreset (const juce::String& name, const juce::MemoryBlock& content) const
+    {
+        folder().createDirectory();
+        const auto file = preset (name);
+        file.deleteFile();
+        if (! content.isEmpty())
+            file.appendData (content.getData(), content.getSize());
+        else
+            file.create();
+    }
+
+    juce::Array<juce::File> filesOnDisk() const
+    {
+        return folder().findChildFiles (juce::File::findFiles, false, "*");
+    }
+
+    testutil::TempFolder home;
+    std::optional<std::string> savedHome;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (PresetStore, FolderIsUnderTheUsersDocumentsFolder)
+{
+    EXPECT_EQ (getPresetsFolder(), folder());
+
+    // An XDG documents folder elsewhere is followed.
+    home.folder.getChildFile ("Docs").createDirectory();
+    home.folder.getChildFile (".config/user-dirs.dirs").create();
+    home.folder.getChildFile (".config/user-dirs.dirs").replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+    EXPECT_EQ (getPresetsFolder(), home.folder.getChildFile ("Docs/Orvane/Q738 Tavenu/Presets"));
+}
+
+TEST_F (PresetStore, FreshFolderGetsDefaultWithDeclaredDefaults)
+{
+    ASSERT_FALSE (folder().exists());
+    PluginProcessor p;
+
+    const auto files = filesOnDisk();
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0].getFileName(), "Default.Q738Preset");
+    ASSERT_EQ (p.presetList.size(), 1);
+    EXPECT_EQ (p.presetList[0], files[0]);
+
+    const auto content = contentOf (files[0]);
+    const auto xml = decodeStateBlob (content.getData(), (int) content.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Q738");
+
+    int params = 0, extras = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->hasTagName (ids::paramTag))
+        {
+            ++params;
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
+                p.apvts.getParameter (child->getStringAttribute ("id")));
+            ASSERT_NE (parameter, nullptr) << child->getStringAttribute ("id");
+            EXPECT_NEAR (child->getDoubleAttribute ("value"),
+                         parameter->convertFrom0to1 (parameter->getDefaultValue()), 1e-6)
+                << child->getStringAttribute ("id");
+        }
+        else
+        {
+            ++extras;
+            EXPECT_TRUE (child->hasTagName (ids::extraTag));
+            EXPECT_EQ (child->getStringAttribute ("id"), ids::presetname);
+            EXPECT_EQ (child->getStringAttribute ("value"), "Default");
+        }
+    }
+    EXPECT_EQ (params, 41);
+    EXPECT_EQ (extras, 1);   // the name; an index is never added
+
+    // The processor started from it: both slots hold the same start state.
+    EXPECT_EQ (p.getExtraSetting (ids::presetname, ids::extraTag).toString(), "Default");
+    EXPECT_FALSE (p.stateBlockA.isEmpty());
+    EXPECT_EQ (p.stateBlockA, p.stateBlockB);
+    EXPECT_EQ (p.stateBlockA, content);
+    EXPECT_EQ (p.stateSlotFlag, 0);
+}
+
+TEST_F (PresetStore, StartUpOrdersAndSyncsEveryFile)
+{
+    // Written in a scrambled order; the expected order puts Default first,
+    // digits before letters, a leading part before the longer key and "_"
+    // after every letter, all regardless of case.
+    const juce::StringArray scrambled { "x_a", "b", "Preset 2", "9", "Banana", "Default", "_z", "My.Song",
+                                        "A", "xa", "Z", "10", "apple", "c", "Preset" };
+    const juce::StringArray expected { "Default", "10", "9", "A", "apple", "b", "Banana", "c", "My.Song",
+                                       "Preset", "Preset 2", "xa", "x_a", "Z", "_z" };
+
+    for (int i = 0; i < scrambled.size(); ++i)
+    {
+        // Three shapes: a stale index and no name, a stale index and a stale
+        // name, no index and no name.
+        const auto& name = scrambled[i];
+        juce::String children = mixParam (juce::String (i) + ".0");
+        if (i % 3 != 2)
+            children << extra (ids::presetindex, "99");
+        if (i % 3 == 1)
+            children << extra (ids::presetname, "Old name");
+        writePreset (name, blobOf (state (children)));
+    }
+
+    PluginProcessor p;
+    EXPECT_EQ (namesOf (p.presetList), expected);
+    EXPECT_EQ (filesOnDisk().size(), expected.size());
+
+    for (int position = 0; position < expected.size(); ++position)
+    {
+        const auto& name = expected[position];
+        const int i = scrambled.indexOf (name);
+        juce::String children = mixParam (juce::String (i) + ".0");
+        if (i % 3 != 2)
+            children << extra (ids::presetindex, juce::String (position) + ".0");
+        children << extra (ids::presetname, name);
+
+        EXPECT_EQ (contentOf (preset (name)), blobOf (state (children))) << name;
+    }
+
+    // The start state is Default's.
+    EXPECT_EQ (mixOf (p), (float) scrambled.indexOf ("Default"));
+}
+
+TEST_F (PresetStore, OrderingFunctionsOnLists)
+{
+    auto list = [] (const juce::StringArray& names)
+    {
+        juce::Array<juce::File> files;
+        for (const auto& n : names)
+            files.add (juce::File ("/presets").getChildFile (n + ids::presetExtension));
+        return files;
+    };
+
+    struct Case { juce::StringArray in, out; };
+    const Case cases[] = {
+        { { "b", "A", "Default", "c" }, { "Default", "A", "b", "c" } },
+        { { "b", "default", "a" },      { "default", "a", "b" } },   // the name matched regardless of case
+        { { "b", "a" },                 { "b", "a" } },               // two entries stay as they are
+        { { "b" },                      { "b" } },
+        { {},                           {} },
+        { { "z", "y", "x" },            { "z", "x", "y" } },          // no Default: entry 0 stays
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (namesOf (sortPresetsByName (moveDefaultPresetFirst (list (c.in)))), c.out)
+            << c.in.joinIntoString (",");
+}
+
+TEST_F (PresetStore, StartPresetFollowsTheStoredIndex)
+{
+    writePreset ("Default", blobOf (state (mixParam ("5.0"))));
+    writePreset ("A", blobOf (state (mixParam ("10.0"))));
+    writePreset ("B", blobOf (state (mixParam ("20.0"))));
+
+    struct Case { juce::var index; std::optional<float> mix; };
+    const Case cases[] = {
+        { 0, 5.0f }, { 1, 10.0f }, { 2, 20.0f }, { "2.0", 20.0f },   // as text after a restore
+        { 3, std::nullopt }, { -1, std::nullopt }, { 1 << 30, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor p;
+        ASSERT_EQ (mixOf (p), 5.0f);   // a new processor always starts with Default
+
+        p.stateBlockA.reset();
+        p.stateBlockB.reset();
+        p.stateSlotFlag = 1;
+        p.setExtraSetting (c.index, ids::presetindex, ids::extraTag);
+        p.loadStartPreset();
+
+        const auto label = c.index.toString();
+        if (c.mix.has_value())
+        {
+            EXPECT_EQ (mixOf (p), *c.mix) << label;
+            ASSERT_FALSE (p.stateBlockA.isEmpty()) << label;
+            EXPECT_EQ (p.stateBlockA, p.stateBlockB) << label;
+            const auto slot = decodeStateBlob (p.stateBlockA.getData(), (int) p.stateBlockA.getSize());
+            ASSERT_NE (slot, nullptr);
+            EXPECT_EQ (slot->getChildByAttribute ("id", ids::mix)->getDoubleAttribute ("value"), *c.mix) << label;
+            EXPECT_EQ (p.stateSlotFlag, 0) << label;
+        }
+        else
+        {
+            EXPECT_EQ (mixOf (p), 5.0f) << label;
+            EXPECT_TRUE (p.stateBlockA.isEmpty()) << label;
+            EXPECT_TRUE (p.stateBlockB.isEmpty()) << label;
+            EXPECT_EQ (p.stateSlotFlag, 1) << label;
+        }
+    }
+
+    PluginProcessor p;
+    EXPECT_TRUE (loadPresetData (p.presetList, -1).isEmpty());
+    EXPECT_TRUE (loadPresetData (p.presetList, p.presetList.size()).isEmpty());
+    EXPECT_EQ (loadPresetData (p.presetList, 1), contentOf (preset ("A")));
+}
+
+TEST_F (PresetStore, SettingsInTheDefaultPreset)
+{
+    PluginProcessor p;
+    const auto width = [] (const juce::String& v) { return extra (ids::wwidth, v); };
+
+    // With settings already in the file: a new one is appended, then updated in place.
+    writePreset ("Default", blobOf (state (mixParam ("5.0") + extra (ids::presetname, "Default"))));
+    p.writeExtraSettingToDefaultPreset (1200, ids::wwidth, ids::extraTag);
+    EXPECT_EQ (contentOf (preset ("Default")),
+               blobOf (state (mixParam ("5.0") + extra (ids::presetname, "Default") + width ("1200"))));
+    p.writeExtraSettingToDefaultPreset (800, ids::wwidth, ids::extraTag);
+    EXPECT_EQ (contentOf (preset ("Default")),
+               blobOf (state (mixParam ("5.0") + extra (ids::presetname, "Default") + width ("800"))));
+
+    EXPECT_EQ (p.readExtraSettingFromDefaultPreset (ids::wwidth, ids::extraTag).toString(), "800");
+    EXPECT_EQ (p.readExtraSettingFromDefaultPreset (ids::wwidth.toUpperCase(), ids::extraTag).toString(), "InvalidTree");
+    EXPECT_EQ (p.readExtraSettingFromDefaultPreset (ids::mix, ids::extraTag).toString(), "InvalidTree");
+    EXPECT_EQ (p.readExtraSettingFromDefaultPreset (ids::wheight, ids::extraTag).toString(), "InvalidTree");
+    EXPECT_EQ ((int) p.readExtraSettingFromDefaultPreset (ids::wheight, ids::extraTag), 0);
+
+    // Without any "EXTRA" child: an empty one comes first, then the setting.
+    writePreset ("Default", blobOf (state (mixParam ("5.0"))));
+    p.writeExtraSettingToDefaultPreset (1200, ids::wwidth, ids::extraTag);
+    EXPECT_EQ (contentOf (preset ("Default")), blobOf (state (mixParam ("5.0") + "<EXTRA/>" + width ("1200"))));
+    EXPECT_EQ (p.readExtraSettingFromDefaultPreset (ids::wwidth, ids::extraTag).toString(), "1200");
+
+    // No Default preset: nothing is written, nothing is found.
+    preset ("Default").deleteFile();
+    writePreset ("Other", blobOf (state (mixParam ("5.0") + width ("640"))));
+    p.writeExtraSettingToDefaultPreset (1200, ids::wwidth, ids::extraTag);
+    EXPECT_FALSE (preset ("Default").exists());
+    EXPECT_EQ (contentOf (preset ("Other")), blobOf (state (mixParam ("5.0") + width ("640"))));
+    EXPECT_EQ (p.readExtraSettingFromDefaultPreset (ids::wwidth, ids::extraTag).toString(), "InvalidTree");
+
+    for (const auto& f : filesOnDisk())
+        EXPECT_FALSE (f.getFileName().startsWithChar ('.')) << f.getFileName();
+}
+
+TEST_F (PresetStore, SettingInEveryPreset)
+{
+    PluginProcessor p;
+    const auto labels = [] (const juce::String& v) { return extra (ids::glbl, v); };
+
+    writePreset ("Default", blobOf (state (mixParam ("5.0") + labels ("1") + extra (ids::presetname, "Default"))));
+    writePreset ("A", blobOf (state (mixParam ("10.0") + extra (ids::presetname, "A"))));
+    writePreset ("Plain", blobOf (state (mixParam ("20.0"))));
+
+    p.writeExtraSettingToAllPresets (2, ids::glbl, ids::extraTag, 1);
+
+    EXPECT_EQ (contentOf (preset ("Default")),
+               blobOf (state (mixParam ("5.0") + labels ("2") + extra (ids::presetname, "Default"))));
+    EXPECT_EQ (contentOf (preset ("A")),
+               blobOf (state (mixParam ("10.0") + extra (ids::presetname, "A") + labels ("2"))));
+    EXPECT_EQ (contentOf (preset ("Plain")), blobOf (state (mixParam ("20.0"))));
+}
+
+TEST_F (PresetStore, BrokenFilesAreLeftAloneAndSkipped)
+{
+    const auto good = blobOf (state (mixParam ("5.0") + extra (ids::presetname, "Default")));
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = good;
+    juce::zeromem (static_cast<char*> (zeroLength.getData()) + 4, 4);
+
+    const std::pair<juce::String, juce::MemoryBlock> broken[] = {
+        { "Empty", {} },
+        { "Truncated", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "WrongMagic", wrongMagic },
+        { "ZeroLength", zeroLength },
+        { "Text", juce::MemoryBlock ("just text", 9) },
+        { "Foreign", blobOf ("<OTHER>" + extra (ids::presetindex, "7") + "</OTHER>") },
+    };
+
+    writePreset ("Default", good);
+    for (const auto& [name, content] : broken)
+        writePreset (name, content);
+    folder().getChildFile ("Folder" + ids::presetExtension).getChildFile ("inside.txt").create();
+
+    auto checkUnchanged = [&]
+    {
+        for (const auto& [name, content] : broken)
+            EXPECT_EQ (contentOf (preset (name)), content) << name;
+        EXPECT_EQ (contentOf (preset ("Default")), good);
+        EXPECT_TRUE (folder().getChildFile ("Folder" + ids::presetExtension).getChildFile ("inside.txt").existsAsFile());
+    };
+
+    PluginProcessor p;
+    checkUnchanged();
+    EXPECT_EQ (namesOf (p.presetList),
+               juce::StringArray ({ "Default", "Empty", "Foreign", "Text", "Truncated", "WrongMagic", "ZeroLength" }));
+    EXPECT_EQ (mixOf (p), 5.0f);
+
+    p.writeExtraSettingToAllPresets (2, ids::glbl, ids::extraTag, 1);
+    for (const auto& [name, content] : broken)
+        EXPECT_EQ (contentOf (preset (name)), content) << name;
+
+    // Loading one of them changes nothing.
+    for (int i = 1; i < p.presetList.size(); ++i)
+    {
+        p.setExtraSetting (i, ids::presetindex, ids::extraTag);
+        p.loadStartPreset();
+        EXPECT_EQ (mixOf (p), 5.0f) << p.presetList[i].getFileName();
+    }
+}
+
+TEST_F (PresetStore, UnusableFolderStartsWithDeclaredDefaults)
+{
+    const auto other = blobOf (state (mixParam ("30.0") + extra (ids::presetname, "Other")));
+    const auto mixDefault = [] { PluginProcessor p; return p.defaults.mix; }();
+
+    struct Case { const char* what; std::function<void()> setUp; };
+    const Case cases[] = {
+        { "documents folder is a file", [&] { home.folder.getChildFile ("Documents").replaceWithText ("x"); } },
+        { "Default is an empty directory", [&] { preset ("Default").createDirectory(); writePreset ("Other", other); } },
+        { "Default is a directory", [&] { preset ("Default").getChildFile ("x").create(); writePreset ("Other", other); } },
+        { "Default is truncated", [&] { writePreset ("Default", juce::MemoryBlock (other.getData(), 20)); writePreset ("Other", other); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        home.folder.deleteRecursively();
+        home.folder.createDirectory();
+        c.setUp();
+        const auto defaultBefore = contentOf (preset ("Default"));
+        const bool defaultWasDirectory = preset ("Default").isDirectory();
+
+        PluginProcessor p;
+        EXPECT_EQ (mixOf (p), mixDefault) << c.what;
+        ASSERT_FALSE (p.presetList.isEmpty()) << c.what;
+        EXPECT_TRUE (isDefaultPresetFile (p.presetList[0])) << c.what;
+        EXPECT_EQ (preset ("Default").isDirectory(), defaultWasDirectory) << c.what;
+        if (! defaultWasDirectory)
+        {
+            EXPECT_EQ (contentOf (preset ("Default")), defaultBefore) << c.what;
+        }
+        if (folder().isDirectory())
+        {
+            EXPECT_EQ (contentOf (preset ("Other")), other) << c.what;
+        }
+
+        EXPECT_EQ (p.readExtraSettingFromDefaultPreset (ids::presetname, ids::extraTag).toString(), "InvalidTree") << c.what;
+        p.writeExtraSettingToDefaultPreset (1, ids::wwidth, ids::extraTag);
+        p.writeExtraSettingToAllPresets (2, ids::glbl, ids::extraTag, 1);
+        if (! defaultWasDirectory)
+        {
+            EXPECT_EQ (contentOf (preset ("Default")), defaultBefore) << c.what;
+        }
+    }
+}
+
+TEST_F (PresetStore, OnlyStaleTemporaryFilesAreDeleted)
+{
+    writePreset ("Default", blobOf (state (mixParam ("5.0"))));
+    const auto stale = folder().getChildFile (".Default_temp1234" + ids::presetExtension);
+    const auto young = folder().getChildFile (".Default_temp5678" + ids::presetExtension);
+    stale.replaceWithText ("left over");
+    young.replaceWithText ("being written");
+    stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (2));
+
+    const auto list = findPresetFiles (folder(), {});
+    EXPECT_EQ (namesOf (list), juce::StringArray ({ "Default" }));
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (young.existsAsFile());
+}
+
+TEST_F (PresetStore, ProcessorsStartingTogetherLoseNoPreset)
+{
+    constexpr int presets = 12;
+    juce::StringArray expected { "Default" };
+    for (int i = 0; i < presets; ++i)
+        expected.add ("P" + juce::String (i).paddedLeft ('0', 2));
+
+    for (int round = 0; round < 6; ++round)
+    {
+        folder().deleteRecursively();
+        if (round % 2 == 1)   // every other round the Default preset has to be made
+            writePreset ("Default", blobOf (state (mixParam ("5.0") + extra (ids::presetindex, "9"))));
+        for (int i = 0; i < presets; ++i)
+            writePreset (expected[i + 1], blobOf (state (mixParam (juce::String (i) + ".0") + extra (ids::presetindex, "99"))));
+
+        std::atomic<int> ready { 0 };
+        juce::StringArray lists[2];
+        bool slotsFilled[2] {};
+
+        auto start = [&] (int which)
+        {
+            ready.fetch_add (1);
+            while (ready.load() < 2)
+                std::this_thread::yield();
+
+            PluginProcessor p;
+            lists[which] = namesOf (p.presetList);
+            slotsFilled[which] = ! p.stateBlockA.isEmpty() && ! p.stateBlockB.isEmpty();
+        };
+
+        std::thread first (start, 0), second (start, 1);
+        first.join();
+        second.join();
+
+        for (int which = 0; which < 2; ++which)
+        {
+            EXPECT_EQ (lists[which], expected) << "round " << round;
+            EXPECT_TRUE (slotsFilled[which]) << "round " << round;
+        }
+
+        EXPECT_EQ (filesOnDisk().size(), expected.size()) << "round " << round;
+        for (int position = 0; position < expected.size(); ++position)
+        {
+            juce::MemoryBlock content;
+            const auto xml = readPresetFile (preset (expected[position]), content);
+            ASSERT_NE (xml, nullptr) << expected[position] << " round " << round;
+            EXPECT_EQ (xml->getChildByAttribute ("id", ids::mix)->getDoubleAttribute ("value"),
+                       position == 0 ? (round % 2 == 1 ? 5.0 : 0.0) : position - 1.0);
+            EXPECT_EQ (xml->getChildByAttribute ("id", ids::presetname)->getStringAttribute ("value"), expected[position]);
+            if (position > 0)
+            {
+                EXPECT_EQ (xml->getChildByAttribute ("id", ids::presetindex)->getStringAttribute ("value"),
+                           juce::String (position) + ".0");
+            }
+        }
+    }
+}
