@@ -308,11 +308,8 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (ids::stateType))
+    auto xml = decodeStateBlob (data, sizeInBytes);
+    if (xml == nullptr || ! isPluginState (*xml))
         return;
 
     apvts.replaceState (juce::ValueTree::fromXml (*xml));

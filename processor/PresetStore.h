@@ -41,8 +41,16 @@ juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list);
 // The whole content of entry `index`; empty when out of range or unreadable.
 juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index);
 
-// The state tree of a state blob, or none. Accepts and rejects exactly what
-// juce::AudioProcessor::getXmlFromBinary does.
+// The first four bytes of every state blob: "VC2!" read as little-endian.
+constexpr juce::uint32 stateBlobMagic = 0x21324356;
+
+// True when the bytes are well-formed UTF-8 (no stray continuation bytes,
+// truncated sequences, overlong forms, surrogates or code points past U+10FFFF).
+bool isStrictUtf8 (const char* text, int numBytes);
+
+// The state tree of a state blob, or none. Reads what
+// juce::AudioProcessor::getXmlFromBinary reads, but refuses text that is not
+// valid UTF-8 rather than reading past the end of the data.
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes);
 
 //==============================================================================

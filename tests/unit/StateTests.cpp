@@ -2,6 +2,9 @@
 
 #include "Identifiers.h"
 #include "PluginProcessor.h"
+#include "PresetStore.h"
+
+#include <cstring>
 
 namespace
 {
@@ -162,7 +165,7 @@ TEST (ExtraSettings, KeysMatchWithoutRegardToCase)
 
     int extras = 0;
     for (auto child : p.apvts.state)
-        extras += child.hasType (juce::Identifier (ids::extraTag)) ? 1 : 0;
+        extras += child.getProperty ("id").toString().equalsIgnoreCase (ids::presetindex) ? 1 : 0;
     EXPECT_EQ (extras, 1);
 }
 
@@ -209,4 +212,29 @@ TEST (ExtraSettings, DuplicateChildrenAreAllWrittenAndTheFirstIsRead)
             ++matches;
         }
     EXPECT_EQ (matches, 2);
+}
+
+TEST (StateBlob, InvalidUtf8IsRefusedWithoutReadingPastTheData)
+{
+    PluginProcessor p;
+    juce::MemoryBlock before;
+    p.getStateInformation (before);
+
+    // Broken multi-byte sequences, as a corrupt blob may hold them: JUCE's
+    // reader would walk past the end of the text on some of these.
+    const char* texts[] = { "<Q738 a=\"\xf2", "<?xml version=\"1.0\"\xdc\xdc\xdc?><Q738/>", "<Q738 a=\"\xc0\xaf\"/>",
+                            "<Q738 a=\"\xed\xa0\x80\"/>", "<Q738 a=\"\xf4\x90\x80\x80\"/>", "<Q738>\x80</Q738>" };
+    for (const auto* t : texts)
+    {
+        juce::MemoryBlock raw ("VC2!", 4);
+        const auto n = (juce::uint32) strlen (t);
+        raw.append (&n, 4);
+        raw.append (t, strlen (t));
+        p.setStateInformation (raw.getData(), (int) raw.getSize());
+        juce::MemoryBlock after;
+        p.getStateInformation (after);
+        EXPECT_EQ (after, before) << t;
+    }
+    const char* good = "plain \xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5";
+    EXPECT_TRUE (isStrictUtf8 (good, (int) strlen (good)));
 }
