@@ -76,7 +76,6 @@ void IRProcessor::measure()
 
     resultPending = true;
     resultValid = true;
-    ++numMeasurements;
 }
 
 std::vector<double> IRProcessor::getMagnitudes()

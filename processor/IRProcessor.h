@@ -37,7 +37,7 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int defaultRequestHoldMs = 1000;
 
-    // requestHold: how long measureRequested stays set after the latest change.
+    // requestHoldMilliseconds: how long measureRequested stays set after the latest change.
     explicit IRProcessor (int requestHoldMilliseconds = defaultRequestHoldMs);
     ~IRProcessor() override;
 
@@ -56,8 +56,6 @@ public:
     // Held by the owner around preparing the chain that the callback runs.
     const juce::CriticalSection& getMeasurementLock() const noexcept { return lock; }
 
-    int getNumMeasurements() const noexcept { return numMeasurements; }
-
 private:
     void startRequestTimer();
 
@@ -71,7 +69,6 @@ private:
 
     const int requestHoldMs;
     bool resultValid = false;  // a measurement has run since the last prepare
-    int numMeasurements = 0;
     std::atomic<juce::uint32> lastRequestMs { 0 };
     std::atomic<juce::uint32> requestCount { 0 };
     std::atomic<bool> requestedOffMessageThread { false };

@@ -226,12 +226,13 @@ TEST (LastBlockHandover, ConcurrentReaderNeverSeesAHalfWrittenBlock)
 {
     LastBlockHandover handover;
     handover.prepare (2, 512);
-    std::atomic<bool> done { false };
+    std::atomic<bool> stop { false };
+    std::atomic<int> published { 0 };
 
     std::thread writer ([&]
     {
         juce::AudioBuffer<double> block (2, 512);
-        for (int n = 1; n <= 20000; ++n)
+        for (int n = 1; n < (1 << 24) && ! stop.load(); ++n)
         {
             const int length = 64 + (n % 7) * 64;
             block.setSize (2, length, false, false, true);
@@ -240,22 +241,22 @@ TEST (LastBlockHandover, ConcurrentReaderNeverSeesAHalfWrittenBlock)
             handover.writeInput (block);
             handover.writeOutput (block);
             handover.publish (true);
+            published = n;
         }
-        done = true;
     });
 
     float last = 0.0f;
     int torn = 0, reads = 0;
-    while (! done.load())
+    while (reads < 5000)
     {
         handover.read ([&] (LastBlockHandover::Slot& s)
         {
             const int n = s.input.getNumSamples();
-            if (n == 0 || ! s.playing)
-                return;
+            if (! s.playing)
+                return;  // nothing published yet
             const float id = s.input.getSample (0, 0);
-            auto range = s.input.findMinMax (0, 0, n);
-            auto outRange = s.output.findMinMax (0, 0, s.output.getNumSamples());
+            const auto range = s.input.findMinMax (0, 0, n);
+            const auto outRange = s.output.findMinMax (0, 0, s.output.getNumSamples());
             const auto same = [id] (float x) { return juce::exactlyEqual (x, id); };
             if (! same (range.getStart()) || ! same (range.getEnd()) || ! same (outRange.getStart())
                 || ! same (outRange.getEnd()) || s.output.getNumSamples() != n || id < last)
@@ -264,9 +265,10 @@ TEST (LastBlockHandover, ConcurrentReaderNeverSeesAHalfWrittenBlock)
             ++reads;
         });
     }
+    stop = true;
     writer.join();
     EXPECT_EQ (torn, 0);
-    EXPECT_GT (reads, 0);
+    EXPECT_GT (published.load(), 1);
 }
 
 //==============================================================================
