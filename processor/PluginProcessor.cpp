@@ -26,6 +26,9 @@ PluginProcessor::PluginProcessor()
     presetList = syncPresetNames (presetList);
     loadStartPreset();
 
+    meters.onHoldRestart = [this] (int channel, int delayMs) { startTimer (channel == 0 ? 9 : 10, delayMs); };
+    resetMeters();
+
     startTimer (11, 50);
     timerCallback (11);
 }
@@ -55,10 +58,10 @@ void PluginProcessor::addBoolParameter (juce::AudioProcessorValueTreeState::Para
                           .withStringFromValueFunction ([valueToText] (bool on, int maxLength)
                                                         { return valueToText (on ? 1.0f : 0.0f, maxLength); })
                           .withValueFromStringFunction ([textToValue] (const juce::String& text)
-                                                        { return textToValue (text) != 0.0f; });
+                                                        { return ! juce::exactlyEqual (textToValue (text), 0.0f); });
 
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 1 }, name,
-                                                            defaultValue != 0.0f, attributes));
+                                                            ! juce::exactlyEqual (defaultValue, 0.0f), attributes));
 }
 
 void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
@@ -152,19 +155,26 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     dspContext.setSampleRate (sampleRate);
     dspContext.setRateDivisor (1);
 
+    resetMeters();
     startTimer (8, 50);
 
     mainChain.prepare (processSpec);
     const juce::dsp::ProcessSpec mono { sampleRate, maxBlock, 1 };
-    iirChain.prepare (mono);
-    inChain.prepare (mono);
+    {
+        // No measurement runs while the measured chain is being prepared.
+        const juce::ScopedLock noMeasurement (irProcessor.getMeasurementLock());
+        irProcessor.prepare (mono);
+        iirChain.prepare (mono);
+        inChain.prepare (mono);
+        irProcessor.setProcessingCallback ([this] (juce::AudioBuffer<double>& b) { iirChain.process (b); });
+    }
 
     const int channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     doubleBuffer.setSize (channels, (int) maxBlock);
-    lastInputBlock.setSize (1, (int) maxBlock);
-    lastOutputBlock.setSize (1, (int) maxBlock);
-    lastInputBlock.clear();
-    lastOutputBlock.clear();
+
+    inputQueue.prepare();
+    outputQueue.prepare();
+    lastBlocks.prepare (channels, (int) maxBlock);
 
     for (const auto& id : parameterIds)
         if (auto* raw = apvts.getRawParameterValue (id))
@@ -193,26 +203,7 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 void PluginProcessor::downmixToMono (const juce::AudioBuffer<double>& block, juce::AudioBuffer<float>& target)
 {
-    const int n = block.getNumSamples();
-    target.setSize (1, n, false, false, true);
-    auto* dst = target.getWritePointer (0);
-    if (block.getNumChannels() >= 2)
-    {
-        const auto* l = block.getReadPointer (0);
-        const auto* r = block.getReadPointer (1);
-        for (int i = 0; i < n; ++i)
-            dst[i] = static_cast<float> ((l[i] + r[i]) * 0.5);
-    }
-    else if (block.getNumChannels() == 1)
-    {
-        const auto* l = block.getReadPointer (0);
-        for (int i = 0; i < n; ++i)
-            dst[i] = static_cast<float> (l[i]);
-    }
-    else
-    {
-        juce::FloatVectorOperations::clear (dst, n);
-    }
+    LastBlockHandover::downmixToMono (block, target, block.getNumSamples());
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -228,7 +219,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
     if (numSamples < 1)
+    {
+        meters.dropToFloor();
         return;
+    }
 
     // A host may send a block longer than announced: grow once rather than fail.
     if (doubleBuffer.getNumSamples() < numSamples || doubleBuffer.getNumChannels() < numChannels)
@@ -244,9 +238,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             dst[i] = static_cast<double> (src[i]);
     }
 
-    downmixToMono (block, lastInputBlock);
+    updateInputMeters (block);
+    lastBlocks.writeInput (block);
     mainChain.process (block);
-    downmixToMono (block, lastOutputBlock);
+    lastBlocks.writeOutput (block);
+    lastBlocks.publish (playing);
+    updateOutputMeters (block);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -262,11 +259,16 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     isPlaying.store (false);
     if (buffer.getNumSamples() < 1)
         return;
+
+    lastBlocks.writeBypassed (buffer);
+    lastBlocks.publish (false);
 }
 
 //==============================================================================
 void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
 {
+    irProcessor.requestMeasurement();
+
     if (isTimerRunning (0))
         changedSinceLoad.store (true);
 
@@ -287,14 +289,85 @@ void PluginProcessor::timerCallback (int timerID)
             }
             break;
 
+        case 8:
+            meters.tick();
+            break;
+
+        case 9:
+        case 10:
+            // Released: the timer keeps running at its full period (the first
+            // period after a rise may have been shortened, see MeterBank).
+            if (meters.release (timerID - 9) && getTimerInterval (timerID) != MeterBank::holdTimeMs)
+                startTimer (timerID, MeterBank::holdTimeMs);
+            break;
+
         case 11:
             if (mainChain.getLatencySamples() != getLatencySamples())
                 setLatencySamples (mainChain.getLatencySamples());
+            handOverLastBlocks();
             break;
 
         default:
             break;
     }
+}
+
+//==============================================================================
+// Meters and analyser feed.
+
+int PluginProcessor::getMainInputChannels() const noexcept
+{
+    const auto* bus = getBus (true, 0);
+    return bus != nullptr ? bus->getNumberOfChannels() : 0;
+}
+
+void PluginProcessor::resetMeters()
+{
+    meters.requestReset (processSpec.sampleRate);
+}
+
+void PluginProcessor::updateInputMeters (const juce::AudioBuffer<double>& block) noexcept
+{
+    meters.measureInput (block, getMainInputChannels(), getTotalNumInputChannels());
+}
+
+void PluginProcessor::updateOutputMeters (const juce::AudioBuffer<double>& block) noexcept
+{
+    meters.measureOutput (block, getMainInputChannels(), getTotalNumInputChannels());
+}
+
+float PluginProcessor::getPeakLevel (int which)
+{
+    if (which != 0 && which != 1)
+        return meters.meterFloor;
+    return meters.getPeakLevel (which == 0 ? MeterBank::Side::input : MeterBank::Side::output, getMainInputChannels());
+}
+
+float PluginProcessor::getFastLevel (int which)
+{
+    if (which != 0 && which != 1)
+        return MeterBank::silenceDb;
+    return meters.getFastLevel (which == 0 ? MeterBank::Side::input : MeterBank::Side::output, getTotalNumInputChannels());
+}
+
+// Timer 11: the latest block of each side (silence while the transport is
+// stopped) goes to the analyser queues.
+void PluginProcessor::handOverLastBlocks()
+{
+    lastBlocks.read ([this] (LastBlockHandover::Slot& last)
+    {
+        if (last.input.getNumSamples() <= 1)
+            return;
+
+        if (! last.playing)
+        {
+            last.input.clear();
+            last.output.clear();
+        }
+
+        inputQueue.update (last.input);
+        outputQueue.update (last.output);
+    });
 }
 
 //==============================================================================

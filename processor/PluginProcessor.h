@@ -5,6 +5,10 @@
 
 #include "dsp/DSPContext.h"
 #include "PresetStore.h"
+#include "IRProcessor.h"
+#include "LastBlockHandover.h"
+#include "MeterBank.h"
+#include "SingleChannelSampleFifo.h"
 #include "SubProcessor.h"
 
 class PluginProcessor : public juce::AudioProcessor,
@@ -64,6 +68,14 @@ public:
     static void downmixToMono (const juce::AudioBuffer<double>& block, juce::AudioBuffer<float>& target);
 
     //==============================================================================
+    // Meters (the level getters and timers run on the message thread).
+    void resetMeters();
+    void updateInputMeters (const juce::AudioBuffer<double>& block) noexcept;
+    void updateOutputMeters (const juce::AudioBuffer<double>& block) noexcept;
+    float getPeakLevel (int which);  // 0 input, 1 output; dB
+    float getFastLevel (int which);
+
+    //==============================================================================
     stk::DSPContext dspContext;
     SubProcessor mainChain { &dspContext, "Main" };
     SubProcessor iirChain  { &dspContext, "IIR" };
@@ -105,9 +117,13 @@ public:
 
     bool hostNudge = false;
 
+    MeterBank meters;
+
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
 
-    juce::AudioBuffer<float> lastInputBlock, lastOutputBlock;
+    IRProcessor irProcessor;
+    SingleChannelSampleFifo<juce::AudioBuffer<float>> inputQueue, outputQueue;
+    LastBlockHandover lastBlocks;  // the latest input / output block, for timer 11
     std::atomic<bool> isPlaying { false };
 
 private:
@@ -124,6 +140,9 @@ private:
                             ValueToText valueToText, TextToValue textToValue);
 
     juce::AudioBuffer<double> doubleBuffer;
+
+    int getMainInputChannels() const noexcept;
+    void handOverLastBlocks();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
