@@ -192,8 +192,9 @@ TEST (Parameters, BandGainDecimalsFollowTheirOwnStepSwitch)
         EXPECT_EQ (textAt (p, gain, -3.27f), "-3.27") << gain;
         for (const auto& [other, otherStep] : bands)
         {
-            if (other != gain)
-                EXPECT_EQ (textAt (p, other, -3.27f), "-3.3") << other << " follows " << step;
+            if (other == gain)
+                continue;
+            EXPECT_EQ (textAt (p, other, -3.27f), "-3.3") << other << " follows " << step;
         }
         param (p, step).setValueNotifyingHost (1.0f);
     }
