@@ -1,0 +1,48 @@
+#include "CascadeDrive.h"
+
+CascadeDrive::CascadeDrive (stk::DSPContext* ctx)
+    : context (ctx), first (makeQ_615 (ctx)), second (makeQ_615 (ctx))
+{
+}
+
+void CascadeDrive::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    first->prepare (spec);
+    second->prepare (spec);
+    first->setMode (0);
+    second->setMode (0);
+    dcCutoff = 15.0f;
+    setCutoff (dcCutoff);
+    first->setAmount (0.0f);
+    second->setAmount (0.0f);
+}
+
+void CascadeDrive::setAmount (float x) noexcept
+{
+    first->setAmount (std::min (1.0f, x));
+    second->setAmount (x > 1.0f ? x - 1.0f : 0.0f);
+}
+
+void CascadeDrive::setCutoff (float frequencyHz) noexcept
+{
+    dcCutoff = frequencyHz;
+    first->setCutoff (frequencyHz);
+    second->setCutoff (frequencyHz);
+}
+
+void CascadeDrive::process (juce::dsp::AudioBlock<double> block) noexcept
+{
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* d = block.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            first->processSample (d[i], ch);
+            second->processSample (d[i], ch);
+        }
+    }
+}

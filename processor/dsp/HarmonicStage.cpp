@@ -1,0 +1,49 @@
+#include "HarmonicStage.h"
+
+HarmonicStage::HarmonicStage (stk::DSPContext* ctx)
+    : context (ctx), b1 (makeQ_615 (ctx)), a1 (makeQ_615 (ctx)), b2 (makeQ_615 (ctx)), a2 (makeQ_615 (ctx))
+{
+}
+
+void HarmonicStage::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    for (auto* u : { b1.get(), a1.get(), b2.get(), a2.get() })
+        u->prepare (spec);
+
+    b1->setMode (0);
+    a1->setMode (0);
+    b2->setMode (1);
+    a2->setMode (1);
+    dcCutoff = 20.0f;
+    setCutoff (dcCutoff);
+
+    for (auto* u : { b1.get(), a1.get(), b2.get(), a2.get() })
+        u->setAmount (0.0f);
+}
+
+void HarmonicStage::setUp (float a, float b, float c) noexcept
+{
+    gain = juce::Decibels::decibelsToGain (-2.5f * a);
+    b1->setAmount (b);
+    b2->setAmount (c);
+    a1->setAmount (b + 0.22f * a);
+    a2->setAmount (c + 0.22f * a);
+}
+
+void HarmonicStage::setCutoff (float frequencyHz) noexcept
+{
+    dcCutoff = frequencyHz;
+
+    for (auto* u : { b1.get(), a1.get(), b2.get(), a2.get() })
+        u->setCutoff (frequencyHz);
+}
+
+void HarmonicStage::process (juce::dsp::AudioBlock<double> block) noexcept
+{
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
+            processSample (block.getChannelPointer ((size_t) ch)[i], ch);
+}

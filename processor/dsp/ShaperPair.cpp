@@ -1,0 +1,51 @@
+#include "ShaperPair.h"
+
+ShaperPair::ShaperPair (stk::DSPContext* ctx)
+    : context (ctx), sineFold (makeQ_615 (ctx)), softClip (makeQ_615 (ctx))
+{
+}
+
+void ShaperPair::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sineFold->prepare (spec);
+    softClip->prepare (spec);
+    sineFold->setMode (1);
+    softClip->setMode (0);
+    dcCutoff = 20.0f;
+    setCutoff (dcCutoff);
+    sineFold->setAmount (0.0f);
+    softClip->setAmount (0.0f);
+}
+
+void ShaperPair::setAmounts (float a, float b) noexcept
+{
+    sineFold->setAmount (b);
+    softClip->setAmount (a);
+}
+
+void ShaperPair::setCutoff (float frequencyHz) noexcept
+{
+    dcCutoff = frequencyHz;
+    sineFold->setCutoff (frequencyHz);
+    softClip->setCutoff (frequencyHz);
+}
+
+void ShaperPair::process (juce::dsp::AudioBlock<double> block) noexcept
+{
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* d = block.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            softClip->processSample (d[i], ch);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
+            sineFold->processSample (block.getChannelPointer ((size_t) ch)[i], ch);
+
+    block.multiplyBy (getGain());
+}
