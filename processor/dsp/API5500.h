@@ -115,6 +115,8 @@ public:
     }
 
     // One sample of one channel; the channel must be below the prepared count.
+    // New gain targets are taken up by process() (or applyPendingGainTarget()),
+    // not here.
     SampleType processSample (int channel, SampleType x) noexcept
     {
         jassert (juce::isPositiveAndBelow (channel, static_cast<int> (s1.size())));
@@ -135,7 +137,6 @@ public:
         applyPendingGainTarget();
 
         const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (s1.size()));
-        jassert (numChannels == buffer.getNumChannels());
         const auto numSamples = buffer.getNumSamples();
 
         for (int ch = 0; ch < numChannels; ++ch)

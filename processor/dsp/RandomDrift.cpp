@@ -7,31 +7,27 @@
 
 namespace
 {
-// Process-wide base seed, taken once at start-up.
-const std::uint64_t baseSeed = static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks())
-                               ^ (static_cast<std::uint64_t> (juce::Time::currentTimeMillis()) << 20);
+// A Weyl sequence, started from the clock once: each call advances it by the
+// golden-ratio increment and mixes the result (splitmix64), which gives
+// well-spread, independent seeds to concurrent callers.
+std::atomic<std::uint64_t> sequence { static_cast<std::uint64_t> (juce::Time::getHighResolutionTicks())
+                                      ^ (static_cast<std::uint64_t> (juce::Time::currentTimeMillis()) << 20) };
 
-std::atomic<std::uint64_t> seedCounter { 0 };
+static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "randomDrift needs a lock-free counter");
 
-// splitmix64: spreads consecutive counter values over the whole seed space, so
-// the generators of different threads start far apart.
 std::uint64_t nextSeed() noexcept
 {
-    auto z = baseSeed + 0x9e3779b97f4a7c15ull * (seedCounter.fetch_add (1, std::memory_order_relaxed) + 1);
+    constexpr std::uint64_t increment = 0x9e3779b97f4a7c15ull;
+    auto z = sequence.fetch_add (increment, std::memory_order_relaxed) + increment;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
-}
-
-juce::Random& threadGenerator() noexcept
-{
-    thread_local juce::Random generator (static_cast<juce::int64> (nextSeed()));
-    return generator;
 }
 } // namespace
 
 double randomDrift (double percent) noexcept
 {
-    const auto u = static_cast<double> (threadGenerator().nextInt (10000)) / 10000.0;
+    juce::Random generator (static_cast<juce::int64> (nextSeed()));
+    const auto u = static_cast<double> (generator.nextInt (10000)) / 10000.0;
     return u * percent / 100.0;
 }

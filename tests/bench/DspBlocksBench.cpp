@@ -1,7 +1,8 @@
 // Cost of the chains' building blocks: each benchmark runs one 512-sample
 // stereo block per iteration and counts samples per channel as items, so
 // "items_per_second" reads as channel-samples per second and the ns-per-sample
-// figure is 1e9 / items_per_second (also reported as the ns_per_sample counter).
+// figure is 1e9 / items_per_second (also reported as the per_sample counter,
+// in seconds with an SI prefix, e.g. "4.1n" for 4.1 ns).
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ void report (benchmark::State& state)
 {
     const auto items = static_cast<int64_t> (state.iterations()) * blockSize * numChannels;
     state.SetItemsProcessed (items);
-    state.counters["ns_per_sample"] = benchmark::Counter (static_cast<double> (items) * 1e-9,
+    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (items),
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

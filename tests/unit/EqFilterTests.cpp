@@ -357,6 +357,51 @@ TEST (EqFilter, GlideLengthInBlocks)
             }
 }
 
+// In signal terms: an impulse in the block after the glide comes out exactly
+// as from a filter that has sat at the new gain all along; one in the last
+// gliding block does not.
+TEST (EqFilter, TheBlockAfterTheGlideUsesTheNewSetting)
+{
+    for (int type : { 2, 3 })
+        for (int blockSize : { 4, 64, 1000 })
+        {
+            SCOPED_TRACE (juce::String (typeName (type)) + ", blocks of " + juce::String (blockSize));
+
+            auto responseInBlock = [&] (int impulseBlock)
+            {
+                EqFilter f (type);
+                f.prepare (specFor (44100.0, 1, static_cast<juce::uint32> (blockSize)));
+                f.setFrequency (3000.0f, -1.0f);
+                f.setQ (1.5f, -1.0f);
+                settle (f, 1);
+                f.setGain (2.0f, -1.0f);
+
+                juce::AudioBuffer<double> b (1, blockSize);
+
+                for (int block = 1; block < impulseBlock; ++block)
+                {
+                    b.clear();
+                    f.process (b);
+                }
+
+                auto impulse = dsptest::impulseBuffer (1, blockSize);
+                f.process (impulse);
+                return dsptest::channelSamples (impulse, 0);
+            };
+
+            EqFilter reference (type);
+            reference.prepare (specFor (44100.0, 1, static_cast<juce::uint32> (blockSize)));
+            reference.setFrequency (3000.0f, -1.0f);
+            reference.setQ (1.5f, -1.0f);
+            reference.setGain (2.0f, -1.0f);
+            settle (reference, 1);
+            const auto expected = impulseResponse (reference, 0, blockSize, 1);
+
+            EXPECT_EQ (responseInBlock (12), expected);
+            EXPECT_NE (responseInBlock (11), expected);
+        }
+}
+
 TEST (EqFilter, UnityPeakIsTransparentAndPrepareEndsAGlideWhereItStands)
 {
     EqFilter f (EqFilter::peak);
