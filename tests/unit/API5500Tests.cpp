@@ -4,7 +4,9 @@
 #include "dsp/API5500.h"
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using Svf = API5500<double>;
 
@@ -445,4 +447,45 @@ TEST (API5500, ChannelsBeyondThePreparedCountPassUnchanged)
 
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ (b.getSample (1, i), original.getSample (1, i));
+}
+
+// The drift timer fires on another thread than the blocks: its targets reach
+// the smoother whole, at block starts, and never leave the drift range.
+TEST (API5500, DriftRedrawsFromAnotherThreadWhileBlocksRun)
+{
+    Svf f ("t");
+    f.mode = Svf::lowPass;
+    f.frequency = 0.45 * 48000.0;
+    f.prepare (specFor (48000.0, 2));
+    f.gainSmoothing = true;
+    f.driftPercent = 10.0;
+    f.setGain (1.0);
+
+    std::atomic<bool> running { true };
+    std::thread timer ([&]
+    {
+        while (running.load())
+            f.timerCallback (f.timerId);
+    });
+
+    juce::AudioBuffer<double> b (2, 64);
+
+    for (int block = 0; block < 4000; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 64; ++i)
+                b.setSample (ch, i, 1.0);
+
+        f.process (b);
+        ASSERT_TRUE (dsptest::isAllFinite (b));
+        ASSERT_GE (f.getCurrentGain(), 0.0);
+        ASSERT_LT (f.getCurrentGain(), 1.1);
+    }
+
+    running = false;
+    timer.join();
+
+    const auto t = f.getGainTarget();
+    EXPECT_GE (t, 1.0);
+    EXPECT_LT (t, 1.1);
 }
