@@ -28,8 +28,8 @@ juce::String percentDry (float v)  { return fixed (v, 0) + "%D"; }
 
 juce::String bandType (float v)
 {
-    if (v == 0.0f) return "Punchx1";
-    if (v == 1.0f) return "Punchx2";
+    if (juce::exactlyEqual (v, 0.0f)) return "Punchx1";
+    if (juce::exactlyEqual (v, 1.0f)) return "Punchx2";
     return "Peak";
 }
 
