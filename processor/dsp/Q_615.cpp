@@ -119,3 +119,21 @@ float Q_615::sineFoldShaper (Q_615& unit, float s, int channel) noexcept
     const double e = (double) d - unit.dcTrackers[(size_t) channel].processSample ((double) d);
     return static_cast<float> (e) * sineFoldOutputGain;
 }
+
+void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::AudioBlock<double> block) noexcept
+{
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* d = block.getChannelPointer ((size_t) ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            softClip.processSample (d[i], ch);
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
+            sineFold.processSample (block.getChannelPointer ((size_t) ch)[i], ch);
+}

@@ -74,3 +74,7 @@ private:
 };
 
 std::unique_ptr<Q_615> makeQ_615 (stk::DSPContext* context);
+
+// The pair the drive sections share: the soft clip runs over every channel
+// first, then the sine fold runs sample by sample across the channels.
+void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::AudioBlock<double> block) noexcept;

@@ -32,20 +32,7 @@ void ShaperPair::setCutoff (float frequencyHz) noexcept
 
 void ShaperPair::process (juce::dsp::AudioBlock<double> block) noexcept
 {
-    const auto numChannels = (int) block.getNumChannels();
-    const auto numSamples = (int) block.getNumSamples();
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* d = block.getChannelPointer ((size_t) ch);
-
-        for (int i = 0; i < numSamples; ++i)
-            softClip->processSample (d[i], ch);
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int ch = 0; ch < numChannels; ++ch)
-            sineFold->processSample (block.getChannelPointer ((size_t) ch)[i], ch);
+    processSoftClipThenSineFold (*softClip, *sineFold, block);
 
     block.multiplyBy (getGain());
 }
