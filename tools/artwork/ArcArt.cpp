@@ -39,7 +39,7 @@ struct ArcGeometry
 
 // The arc runs around its knob, symmetric about the horizontal (side arcs)
 // or the vertical (the arc below), as far as its thumb still fits inside
-// the frame, and never further than 46 degrees either side.
+// the frame, and never further than its largest sweep.
 ArcGeometry geometryOf (const ArcDefinition& arc)
 {
     ArcGeometry geo;
@@ -48,7 +48,7 @@ ArcGeometry geometryOf (const ArcDefinition& arc)
     geo.thumbRadius = arc.picture.h < 180 && arc.side != ArcSide::below ? 9.5f : 11.0f;
 
     const float base = arc.side == ArcSide::right ? pi * 0.5f : arc.side == ArcSide::left ? pi * 1.5f : pi;
-    const float limit = juce::degreesToRadians (arc.side == ArcSide::below ? 38.0f : 46.0f);
+    const float limit = juce::degreesToRadians (arc.maxHalfSweepDegrees);
     const juce::Rectangle<float> frame (0, 0, arc.picture.w, arc.picture.h);
     const auto inner = frame.reduced (geo.thumbRadius + 1.5f);
 

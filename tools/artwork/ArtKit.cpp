@@ -151,14 +151,4 @@ juce::Image makePicture (int width, int height, const std::function<void (juce::
     return makeStrip (width, height, 1, [&paint] (juce::Graphics& g, int) { paint (g); }, opaque);
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream (image, out);
-}
-
 } // namespace art

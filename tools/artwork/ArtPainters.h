@@ -43,6 +43,7 @@ struct ArcDefinition
     ArcColour colour;
     UnlitTrail unlit;
     int frames;
+    float maxHalfSweepDegrees = 46.0f; // the arc never runs further either side
 };
 
 juce::Image arcStrip (const ArcDefinition& arc, bool lit);

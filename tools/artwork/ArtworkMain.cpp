@@ -42,22 +42,22 @@ struct Output
 const art::ArcDefinition lbGainArc { { 312, 843, 124, 236 }, layout::lbFreq, art::ArcSide::right, 122.0f,
                                      art::ArcColour::blue, art::UnlitTrail::dim, 92 };
 const art::ArcDefinition lmbGainArc { { 303, 605, 119, 214 }, layout::lmbFreq, art::ArcSide::right, 111.0f,
-                                      art::ArcColour::blue, art::UnlitTrail::dim, 82 };
+                                      art::ArcColour::blue, art::UnlitTrail::dim, 82, 43.0f };
 const art::ArcDefinition hmbGainArc { { 292, 381, 121, 203 }, layout::hmbFreq, art::ArcSide::right, 105.0f,
-                                      art::ArcColour::green, art::UnlitTrail::dim, 72 };
+                                      art::ArcColour::green, art::UnlitTrail::dim, 72, 42.0f };
 const art::ArcDefinition hbGainArc { { 284, 165, 119, 194 }, layout::hbFreq, art::ArcSide::right, 100.0f,
-                                     art::ArcColour::green, art::UnlitTrail::dim, 72 };
+                                     art::ArcColour::green, art::UnlitTrail::dim, 72, 40.0f };
 const art::ArcDefinition hpArc { { 43, 838, 124, 236 }, layout::lbFreq, art::ArcSide::left, 122.0f,
                                  art::ArcColour::blue, art::UnlitTrail::grey, 92 };
 const art::ArcDefinition lpArc { { 76, 164, 119, 194 }, layout::hbFreq, art::ArcSide::left, 100.0f,
-                                 art::ArcColour::green, art::UnlitTrail::grey, 72 };
+                                 art::ArcColour::green, art::UnlitTrail::grey, 72, 40.0f };
 const art::ArcDefinition tremorArc { { layout::tremor.picture().getX(), layout::tremor.picture().getY(), 214, 109 },
                                      layout::lbFreq, art::ArcSide::below, 150.0f, art::ArcColour::violet,
-                                     art::UnlitTrail::dim, 91 };
+                                     art::UnlitTrail::dim, 91, 38.0f };
 const art::ArcDefinition lsGainArc { { 14, 1160, 109, 161 }, layout::lsFreq, art::ArcSide::left, 85.0f,
-                                     art::ArcColour::blue, art::UnlitTrail::grey, 54 };
+                                     art::ArcColour::blue, art::UnlitTrail::grey, 54, 36.0f };
 const art::ArcDefinition hsGainArc { { 357, 1160, 109, 161 }, layout::hsFreq, art::ArcSide::right, 85.0f,
-                                     art::ArcColour::green, art::UnlitTrail::grey, 54 };
+                                     art::ArcColour::green, art::UnlitTrail::grey, 54, 36.0f };
 
 std::vector<Output> outputs()
 {

@@ -44,8 +44,8 @@ juce::Image knobBase (int w, int h)
                 { rb * 0.05f, rb * 0.09f });
 
         // Skirt: lit at the top left.
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff60636a), c.x - rb * 0.7f, c.y - rb * 0.75f,
-                                                 juce::Colour (0xff141518), c.x + rb * 0.6f, c.y + rb * 0.75f,
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff74787f), c.x - rb * 0.7f, c.y - rb * 0.75f,
+                                                 juce::Colour (0xff0e0f11), c.x + rb * 0.6f, c.y + rb * 0.75f,
                                                  false));
         g.fillPath (body);
     });
@@ -72,11 +72,37 @@ juce::Image knobCap (int w, int h)
         cap.addEllipse (c.x - rc, c.y - rc, 2.0f * rc, 2.0f * rc);
         shadow (g, { 0, 0, w, h }, cap, juce::Colours::black.withAlpha (0.6f), juce::jmax (1, juce::roundToInt (rc * 0.06f)),
                 { rc * 0.03f, rc * 0.05f });
-        juce::ColourGradient face (juce::Colour (0xff5c6067), c.x - rc * 0.5f, c.y - rc * 0.6f,
-                                   juce::Colour (0xff1c1d21), c.x + rc * 0.9f, c.y + rc * 1.0f, true);
-        face.addColour (0.5, juce::Colour (0xff34363b));
+        juce::ColourGradient face (juce::Colour (0xff50545b), c.x - rc * 0.75f, c.y - rc * 0.8f,
+                                   juce::Colour (0xff1a1b1e), c.x + rc * 0.75f, c.y + rc * 0.8f, false);
+        face.addColour (0.45, juce::Colour (0xff33353a));
         g.setGradientFill (face);
         g.fillPath (cap);
+
+        // Lathe-turned finish: the light catches the cap in two opposite
+        // cones, the stronger pair facing the light at the top left.
+        {
+            juce::Image sheen (juce::Image::SingleChannel, w, h, true, juce::SoftwareImageType());
+            {
+                juce::Image::BitmapData px (sheen, juce::Image::BitmapData::writeOnly);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        const float dx = (float) x + 0.5f - c.x, dy = (float) y + 0.5f - c.y;
+                        if (dx * dx + dy * dy > rc * rc)
+                            continue;
+                        const float a = std::atan2 (dy, dx);
+                        const float main = std::pow (0.5f + 0.5f * std::cos (2.0f * (a + 0.25f * juce::MathConstants<float>::pi * 3.0f)), 6.0f);
+                        const float side = std::pow (0.5f + 0.5f * std::cos (2.0f * (a - 0.25f * juce::MathConstants<float>::pi * 3.0f)), 6.0f);
+                        const float value = 0.22f * main + 0.07f * side;
+                        *px.getPixelPointer (x, y) = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (value * 255.0f));
+                    }
+            }
+            g.saveState();
+            g.reduceClipRegion (cap);
+            g.setColour (juce::Colours::white);
+            g.drawImageAt (sheen, 0, 0, true);
+            g.restoreState();
+        }
 
         // Fine machining rings.
         for (float r = rc * 0.18f; r < rc * 0.95f; r += juce::jmax (1.6f, rc * 0.055f))
@@ -85,7 +111,9 @@ juce::Image knobCap (int w, int h)
             g.drawEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r, 0.6f);
         }
 
-        // Bevel of the cap's rim.
+        // The seam between skirt and cap, then the bevel of the cap's rim.
+        g.setColour (juce::Colours::black.withAlpha (0.55f));
+        g.drawEllipse (c.x - rc - 0.8f, c.y - rc - 0.8f, 2.0f * rc + 1.6f, 2.0f * rc + 1.6f, 1.2f);
         g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.32f), c.x - rc * 0.7f,
                                                  c.y - rc * 0.7f, juce::Colours::black.withAlpha (0.5f),
                                                  c.x + rc * 0.7f, c.y + rc * 0.7f, false));
@@ -120,9 +148,9 @@ juce::Image knobStrip (int width, int frameHeight, int frames)
             groove.lineTo (onCircle (c, rb - 1.2f, a));
             // Grooves facing the light show a bright edge, the others a dark one.
             const float facing = 0.5f + 0.5f * std::cos (a + juce::MathConstants<float>::pi * 0.25f);
-            g.setColour (juce::Colours::black.withAlpha (0.22f + 0.18f * (1.0f - facing)));
-            g.strokePath (groove, juce::PathStrokeType (1.1f));
-            g.setColour (juce::Colours::white.withAlpha (0.05f + 0.1f * facing));
+            g.setColour (juce::Colours::black.withAlpha (0.35f + 0.25f * (1.0f - facing)));
+            g.strokePath (groove, juce::PathStrokeType (1.2f));
+            g.setColour (juce::Colours::white.withAlpha (0.06f + 0.16f * facing));
             g.strokePath (groove, juce::PathStrokeType (0.7f), juce::AffineTransform::translation (0.6f, 0.6f));
         }
 

@@ -142,7 +142,7 @@ juce::Image faceplate()
                juce::Justification::centredLeft);
         label (g, "Q738", { 17.0f, 95.0f }, 31.0f, juce::Colour (0xffeceef1), fonts().medium, 0.02f,
                juce::Justification::centredLeft);
-        label (g, "TAVENU", { 102.0f, 99.5f }, 19.0f, juce::Colour (0xffd9b45c), fonts().semiBoldItalic, 0.16f,
+        label (g, "TAVENU", { 94.0f, 98.5f }, 19.0f, juce::Colour (0xffd9b45c), fonts().semiBoldItalic, 0.16f,
                juce::Justification::centredLeft);
         label (g, "STEREO EQUALISER", { 18.0f, 116.0f }, 8.5f, colours::printDim, fonts().regular, 0.3f,
                juce::Justification::centredLeft);
