@@ -147,7 +147,7 @@ juce::Image layOut (const std::vector<Cell>& cells, int sheetWidth)
             w += p.getWidth() + 4;
             h = juce::jmax (h, p.getHeight());
         }
-        w = juce::jmax (w, 170);
+        w = juce::jmax (w, 240);
         if (x + w > sheetWidth - margin && x > margin)
         {
             x = margin;

@@ -14,7 +14,9 @@
     control strip assembled from the new artwork (at full and half size).
     Add --only NAME (a file name without ".png", repeatable) to redraw just
     those pictures. The output is deterministic: the same sources give the
-    same files.
+    same files. Pictures with transparency are stored as 256-colour palette
+    PNGs when that changes hardly any pixel (which keeps the long knob strips
+    small), the others as 8-bit RGB or RGBA.
 
     Any PNG may be replaced by a drawn one with the same pixel size and frame
     count: frames are stacked vertically from the top, each the full width,
