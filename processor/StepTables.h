@@ -15,6 +15,7 @@ struct BandTables
 };
 
 // Band 0..3 = LB, LMB, MHB, HB.
+constexpr int numBands = 4;
 const BandTables& band (int index);
 
 const juce::Array<float>& hpFrequency();

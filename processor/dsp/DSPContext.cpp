@@ -1,5 +1,7 @@
 #include "DSPContext.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 
 namespace stk
@@ -8,7 +10,7 @@ DSPClient::~DSPClient() = default;
 
 void DSPContext::setSampleRate (double newRate)
 {
-    if (! (newRate > 0.0) || newRate == sampleRate)
+    if (! (newRate > 0.0) || juce::exactlyEqual (newRate, sampleRate))
         return;
 
     const auto oldRate = sampleRate;

@@ -43,6 +43,6 @@ public:
     DSPContext* getContext() const noexcept { return context; }
 
 protected:
-    DSPContext* context;
+    DSPContext* context; // set when built, never changed
 };
 } // namespace stk

@@ -1,0 +1,296 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
+
+#include "RandomDrift.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+// A topology-preserving (trapezoidal) state-variable filter, one state pair per
+// channel, with six output modes and an output gain that drifts at random up
+// to driftPercent above its set value and glides to every new target.
+//
+//   hp = (x - (g + R) s1 - s2) h,  bp = g hp + s1,  lp = g bp + s2
+//   g = tan (pi f / fs),  R = 1 / Q,  h = 1 / (1 + R g + g^2)
+//
+// Threads: the drift timer fires on the message thread. It never touches the
+// smoother that the processing thread advances; it only leaves the new target
+// in an atomic slot, which process() picks up at the start of its next block.
+// gain and driftPercent, which the timer reads, are atomics for the same
+// reason. Everything else belongs to the owner's processing thread.
+template <typename SampleType>
+class API5500 : public juce::MultiTimer
+{
+public:
+    enum Mode
+    {
+        lowPass = 0,
+        highPass = 1,
+        lowShelf = 2,
+        highShelf = 3,
+        bandPass = 4,
+        bell = 5 // any other value behaves as bell too
+    };
+
+    explicit API5500 (const juce::String& filterName)
+        : name (filterName)
+    {
+        smoothedGain.reset (static_cast<int> (std::floor (44100.0 * 0.25))); // 11025 steps, fixed
+        smoothedGain.setCurrentAndTargetValue (0.0);
+        gainStepsPerCall = stepsPerCallFor (sampleRate);
+        updateCoefficients();
+        startTimer (timerId, static_cast<int> (driftPeriod));
+    }
+
+    ~API5500() override
+    {
+        stopTimer (timerId);
+    }
+
+    // Takes the rate and channel count of the spec, clears the states and
+    // recomputes the coefficients. The gain smoother and the timer are left
+    // as they are. A rate that is not above 0 keeps the previous one.
+    void prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        if (spec.sampleRate > 0.0)
+            sampleRate = spec.sampleRate;
+
+        gainStepsPerCall = stepsPerCallFor (sampleRate);
+        s1.assign (spec.numChannels, 0.0);
+        s2.assign (spec.numChannels, 0.0);
+        updateCoefficients();
+    }
+
+    // To be called after frequency or Q changed.
+    void updateCoefficients() noexcept
+    {
+        g = std::tan (juce::MathConstants<double>::pi * frequency / sampleRate);
+        R = 1.0 / Q;
+        h = 1.0 / (1.0 + R * g + g * g);
+    }
+
+    // Sets the gain, redraws its drifting target at once and updates the
+    // coefficients.
+    void setGain (double x)
+    {
+        gain.store (x);
+        timerCallback (timerId);
+        updateCoefficients();
+    }
+
+    // The drift re-draw: the smoothed gain's next target is
+    // (1 + randomDrift (driftPercent)) * gain. Ids other than timerId are ignored.
+    void timerCallback (int id) override
+    {
+        if (id != timerId)
+            return;
+
+        const auto newTarget = (1.0 + randomDrift (driftPercent.load())) * gain.load();
+        pendingTarget.store (newTarget, std::memory_order_release);
+    }
+
+    // An immediate drift re-draw, as owners do after changing the drift fields.
+    void redrawDrift() { timerCallback (timerId); }
+
+    // Restarts the drift timer with the present drift period (in whole ms).
+    void restartDriftTimer() { startTimer (timerId, static_cast<int> (driftPeriod)); }
+
+    // Hands a target left by the timer or by setGain to the smoother; the
+    // ramp restarts from the current value unless the target is unchanged.
+    void applyPendingGainTarget() noexcept
+    {
+        if (std::isnan (pendingTarget.load (std::memory_order_relaxed)))
+            return;
+
+        const auto t = pendingTarget.exchange (noTarget(), std::memory_order_acquire);
+
+        if (! std::isnan (t))
+            smoothedGain.setTargetValue (t);
+    }
+
+    // One sample of one channel; the channel must be below the prepared count.
+    // New gain targets are taken up by process() (or applyPendingGainTarget()),
+    // not here.
+    SampleType processSample (int channel, SampleType x) noexcept
+    {
+        jassert (juce::isPositiveAndBelow (channel, static_cast<int> (s1.size())));
+
+        smoothedGain.skip (gainStepsPerCall);
+        const auto G = gainSmoothing ? smoothedGain.getCurrentValue() : gain.load (std::memory_order_relaxed);
+
+        const auto c = static_cast<size_t> (channel);
+        Outputs o;
+        tick (static_cast<double> (x), s1[c], s2[c], g, R, h, o);
+        return static_cast<SampleType> (output (mode, static_cast<double> (x), G, Q, o));
+    }
+
+    // Every channel in turn, sample by sample, then tiny, NaN and infinite
+    // states are set to 0. Channels beyond the prepared count pass unchanged.
+    void process (juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        applyPendingGainTarget();
+
+        const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (s1.size()));
+        const auto numSamples = buffer.getNumSamples();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            processChannel (ch, buffer.getWritePointer (ch), numSamples);
+
+        flushStates();
+    }
+
+    double getCurrentGain() const noexcept { return smoothedGain.getCurrentValue(); }
+
+    // The target the gain glides to; a target not yet handed to the smoother
+    // counts already.
+    double getGainTarget() const noexcept
+    {
+        const auto t = pendingTarget.load (std::memory_order_acquire);
+        return std::isnan (t) ? smoothedGain.getTargetValue() : t;
+    }
+
+    bool isGainGliding() const noexcept { return smoothedGain.isSmoothing(); }
+    int getGainStepsPerCall() const noexcept { return gainStepsPerCall; }
+
+    //==============================================================================
+    // Settings the owner writes directly; after frequency or Q it calls
+    // updateCoefficients(), after driftPeriod restartDriftTimer().
+    juce::String name;
+    int timerId = 1;
+    int mode = bell;
+    double sampleRate = 44100.0;
+    double frequency = 1000.0;
+    double Q = 0.5;
+    std::atomic<double> gain { 1.0 };          // the set output gain (linear)
+    std::atomic<double> driftPercent { 0.0 };
+    double driftPeriod = 10000.0;              // ms
+    bool gainSmoothing = false;                // off: the set gain, on: the smoothed gain
+
+    double g = 0.0, R = 0.0, h = 0.0;
+    std::vector<double> s1, s2;
+
+private:
+    struct Outputs
+    {
+        double hp, bp, lp;
+    };
+
+    static constexpr double flushThreshold = static_cast<double> (1.0e-8f);
+
+    static double noTarget() noexcept { return std::numeric_limits<double>::quiet_NaN(); }
+
+    // Gain steps per processed channel-sample: 1 below 200 kHz, 2 from 200 kHz...
+    static int stepsPerCallFor (double rate) noexcept
+    {
+        return static_cast<int> (std::max (1.0f, static_cast<float> (rate) * 1.0e-5f));
+    }
+
+    static void tick (double x, double& z1, double& z2, double cg, double cR, double ch, Outputs& o) noexcept
+    {
+        o.hp = (x - (cg + cR) * z1 - z2) * ch;
+        const auto t1 = cg * o.hp;
+        o.bp = t1 + z1;
+        z1 = o.bp + t1;
+        const auto t2 = cg * o.bp;
+        o.lp = t2 + z2;
+        z2 = o.lp + t2;
+    }
+
+    static double output (int m, double x, double G, double q, const Outputs& o) noexcept
+    {
+        switch (m)
+        {
+            case lowPass:   return G * o.lp;
+            case highPass:  return G * o.hp;
+            case lowShelf:  return x + G * o.lp / q;
+            case highShelf: return x + G * o.hp / q;
+            case bandPass:  return G * o.bp;
+            default:        return G >= 0.0 ? x + G * o.bp / q
+                                            : x + G * o.bp / (3.0 * q);
+        }
+    }
+
+    template <int M, bool Smooth>
+    void run (SampleType* data, int numSamples, double& z1, double& z2) noexcept
+    {
+        const auto cg = g, cR = R, ch = h, q = Q;
+        const auto fixedGain = gain.load (std::memory_order_relaxed);
+        const auto steps = gainStepsPerCall;
+        auto sm = smoothedGain;
+        auto a = z1, b = z2;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            double G = fixedGain;
+
+            if constexpr (Smooth)
+            {
+                sm.skip (steps);
+                G = sm.getCurrentValue();
+            }
+
+            const auto x = static_cast<double> (data[i]);
+            Outputs o;
+            tick (x, a, b, cg, cR, ch, o);
+            data[i] = static_cast<SampleType> (output (M, x, G, q, o));
+        }
+
+        z1 = a;
+        z2 = b;
+
+        if constexpr (Smooth)
+            smoothedGain = sm;
+        else
+            smoothedGain.skip (numSamples * steps); // the smoother advances whether used or not
+    }
+
+    template <bool Smooth>
+    void runMode (SampleType* data, int numSamples, double& z1, double& z2) noexcept
+    {
+        switch (mode)
+        {
+            case lowPass:   run<lowPass,   Smooth> (data, numSamples, z1, z2); break;
+            case highPass:  run<highPass,  Smooth> (data, numSamples, z1, z2); break;
+            case lowShelf:  run<lowShelf,  Smooth> (data, numSamples, z1, z2); break;
+            case highShelf: run<highShelf, Smooth> (data, numSamples, z1, z2); break;
+            case bandPass:  run<bandPass,  Smooth> (data, numSamples, z1, z2); break;
+            default:        run<bell,      Smooth> (data, numSamples, z1, z2); break;
+        }
+    }
+
+    void processChannel (int channel, SampleType* data, int numSamples) noexcept
+    {
+        const auto c = static_cast<size_t> (channel);
+
+        if (gainSmoothing)
+            runMode<true> (data, numSamples, s1[c], s2[c]);
+        else
+            runMode<false> (data, numSamples, s1[c], s2[c]);
+    }
+
+    static void flush (double& s) noexcept
+    {
+        // Tiny values and NaN (every comparison with NaN fails) become 0, and
+        // so do infinities, which would turn into NaN at the next sample.
+        if (! (std::abs (s) > flushThreshold && std::abs (s) < std::numeric_limits<double>::infinity()))
+            s = 0.0;
+    }
+
+    void flushStates() noexcept
+    {
+        for (auto& s : s1) flush (s);
+        for (auto& s : s2) flush (s);
+    }
+
+    juce::SmoothedValue<double> smoothedGain;
+    std::atomic<double> pendingTarget { noTarget() };
+    int gainStepsPerCall = 1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (API5500)
+};

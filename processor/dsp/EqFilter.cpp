@@ -1,0 +1,185 @@
+#include "EqFilter.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float rampSeconds = 0.001f;
+constexpr float advancePerSecond = 1.0e-4f;  // smoother steps per block per Hz of sample rate
+
+void setTargets (juce::SmoothedValue<float>& first, juce::SmoothedValue<float>& second, float v0, float v1) noexcept
+{
+    first.setTargetValue (v0);
+    second.setTargetValue (v1);
+}
+} // namespace
+
+EqFilter::EqFilter (int filterType)
+    : type (filterType)
+{
+    // The default spec, so that the filter works even before its owner prepares it.
+    prepare (spec);
+}
+
+void EqFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    const auto previousRate = spec.sampleRate;
+    spec = newSpec;
+
+    if (! (spec.sampleRate > 0.0))
+        spec.sampleRate = previousRate;
+
+    glideSteps = static_cast<int> (std::floor (static_cast<double> (rampSeconds) * spec.sampleRate));
+    // At least one step per block: below 10 kHz the product truncates to 0,
+    // which would leave every glide standing still.
+    stepsPerBlock = std::max (1, static_cast<int> (spec.sampleRate * static_cast<double> (advancePerSecond)));
+
+    // Each side filters a one-channel view, but the states are sized by the
+    // spec like any other stage (and never to nothing).
+    auto sideSpec = spec;
+    sideSpec.numChannels = std::max (1u, spec.numChannels);
+
+    for (auto& s : sides)
+    {
+        s.peaking.prepare (sideSpec);
+
+        s.frequencySmoother.reset (glideSteps);
+        s.qSmoother.reset (glideSteps);
+        s.gainSmoother.reset (glideSteps);
+        s.frequencySmoother.setCurrentAndTargetValue (s.frequency);
+        s.qSmoother.setCurrentAndTargetValue (s.q);
+        s.gainSmoother.setCurrentAndTargetValue (s.gain);
+
+        s.iir.prepare (sideSpec);
+    }
+
+    updateCoefficients();
+
+    for (auto& s : sides)
+        s.iir.reset();
+}
+
+void EqFilter::setFrequency (float f0, float f1)
+{
+    if (! (f0 > 0.0f))
+        f0 = 5.0f;
+    if (! (f1 > 0.0f))
+        f1 = f0;
+
+    setTargets (sides[0].frequencySmoother, sides[1].frequencySmoother, f0, f1);
+    updateCoefficients();
+}
+
+void EqFilter::setQ (float q0, float q1)
+{
+    if (! (q1 > 0.0f))
+        q1 = q0;
+
+    setTargets (sides[0].qSmoother, sides[1].qSmoother, q0, q1);
+    updateCoefficients();
+}
+
+void EqFilter::setGain (float g0, float g1)
+{
+    if (! (g1 > 0.0f))
+        g1 = g0;
+
+    setTargets (sides[0].gainSmoother, sides[1].gainSmoother, g0, g1);
+    updateCoefficients();
+}
+
+float EqFilter::frequencyLimit() const noexcept
+{
+    return static_cast<float> (static_cast<double> (maxFrequencyRatio) * spec.sampleRate);
+}
+
+void EqFilter::updateCoefficients() noexcept
+{
+    using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+
+    const auto fs = spec.sampleRate;
+    const auto limit = frequencyLimit();
+
+    for (auto& s : sides)
+    {
+        s.frequency = std::min (s.frequencySmoother.getCurrentValue(), limit);
+        s.q = s.qSmoother.getCurrentValue();
+        s.gain = s.gainSmoother.getCurrentValue();
+
+        const auto f = static_cast<double> (s.frequency);
+        const auto q = static_cast<double> (s.q);
+        const auto g = static_cast<double> (s.gain);
+
+        // Assigning an array refills the existing coefficient storage.
+        switch (type)
+        {
+            case lowPass:  *s.iir.state = Design::makeLowPass (fs, f, q); break;
+            case highPass: *s.iir.state = Design::makeHighPass (fs, f, q); break;
+            case peak:     *s.iir.state = Design::makePeakFilter (fs, f, q, g); break;
+            default:
+                s.peaking.setParameters (f,
+                                         1.0 / static_cast<double> (juce::jlimit (1.0f, 5.0f, s.q)),
+                                         static_cast<double> (juce::jlimit (0.01f, 5.0f, s.gain)));
+                break;
+        }
+    }
+}
+
+bool EqFilter::settingsOffTarget() const noexcept
+{
+    const auto limit = frequencyLimit();
+
+    for (auto& s : sides)
+    {
+        // A frequency held at the limit counts as on target when its target
+        // lies beyond the limit: the coefficients would come out the same.
+        if (! juce::exactlyEqual (s.frequency, std::min (s.frequencySmoother.getTargetValue(), limit))
+            || ! juce::exactlyEqual (s.q, s.qSmoother.getTargetValue())
+            || ! juce::exactlyEqual (s.gain, s.gainSmoother.getTargetValue()))
+            return true;
+    }
+
+    return false;
+}
+
+void EqFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    for (auto& s : sides)
+    {
+        s.frequencySmoother.skip (stepsPerBlock);
+        s.qSmoother.skip (stepsPerBlock);
+        s.gainSmoother.skip (stepsPerBlock);
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numSides = std::min (2, buffer.getNumChannels());
+
+    if (numSamples > 0)
+    {
+        juce::dsp::AudioBlock<double> block (buffer);
+
+        for (int c = 0; c < numSides; ++c)
+        {
+            auto& s = sides[static_cast<size_t> (c)];
+            auto mono = block.getSingleChannelBlock (static_cast<size_t> (c));
+
+            if (type == peakNyquist)
+            {
+                s.peaking.process (mono);
+            }
+            else
+            {
+                s.iir.process (juce::dsp::ProcessContextReplacing<double> (mono));
+
+                // JUCE flushes tiny and NaN states after the block; an infinite
+                // last sample can leave an infinite state that would spoil the
+                // next block, so clear the states then.
+                if (! std::isfinite (mono.getSample (0, numSamples - 1)))
+                    s.iir.reset();
+            }
+        }
+    }
+
+    if (settingsOffTarget())
+        updateCoefficients();
+}
