@@ -134,6 +134,18 @@ const juce::String PluginProcessor::getName() const { return ids::productName; }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // prepareToPlay also comes from the message thread (the preset bar) while the
+    // host may be running blocks. JUCE's wrappers call processBlock with the
+    // callback lock held and skip it while the processor is suspended, so
+    // suspending here waits for a running block to end and keeps the next ones
+    // out until everything is prepared again. The audio thread never waits for
+    // this code: it can only meet the callback lock for the moment it takes to
+    // flip the suspended flag. The chains guard themselves as well (see
+    // SubProcessor.h), which also covers the "IIR" chain's measurements.
+    const juce::ScopedLock preparing (prepareLock);
+    const bool wasSuspended = isSuspended();
+    suspendProcessing (true);
+
     const auto maxBlock = static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock));
     const auto* inBus = getBus (true, 0);
     processSpec = { sampleRate, maxBlock, static_cast<juce::uint32> (inBus != nullptr ? inBus->getNumberOfChannels() : 0) };
@@ -158,6 +170,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     for (const auto& id : parameterIds)
         if (auto* raw = apvts.getRawParameterValue (id))
             parameterChanged (id, raw->load());
+
+    suspendProcessing (wasSuspended);
 }
 
 void PluginProcessor::releaseResources() {}
@@ -248,9 +262,37 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;
     isPlaying.store (false);
-    if (buffer.getNumSamples() < 1)
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numSamples < 1)
         return;
+
+    if (doubleBuffer.getNumSamples() < numSamples || doubleBuffer.getNumChannels() < numChannels)
+        doubleBuffer.setSize (juce::jmax (numChannels, doubleBuffer.getNumChannels()),
+                              juce::jmax (numSamples, doubleBuffer.getNumSamples()), false, false, true);
+
+    juce::AudioBuffer<double> block (doubleBuffer.getArrayOfWritePointers(), numChannels, numSamples);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* src = buffer.getReadPointer (ch);
+        auto* dst = block.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            dst[i] = static_cast<double> (src[i]);
+    }
+
+    // With the OS switch on, the bypassed signal keeps the reported latency.
+    mainChain.processBypassed (block);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* src = block.getReadPointer (ch);
+        auto* dst = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            dst[i] = static_cast<float> (src[i]);
+    }
 }
 
 //==============================================================================

@@ -113,6 +113,7 @@ private:
                             ValueToText valueToText, TextToValue textToValue);
 
     juce::AudioBuffer<double> doubleBuffer;
+    juce::CriticalSection prepareLock;   // one prepareToPlay at a time (host thread or message thread)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
