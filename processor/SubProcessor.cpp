@@ -912,11 +912,7 @@ void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<do
 void SubProcessor::runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a)
 {
     for (int ch = 0; ch < a.getNumChannels(); ++ch)
-    {
-        auto* d = a.getWritePointer (ch);
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            saturator->processSample (d[i], ch);
-    }
+        saturator->processBlock (a.getWritePointer (ch), a.getNumSamples(), ch);
     shaperPair.process (a);
     hammerHarmonics.process (a);
 }
@@ -928,11 +924,7 @@ void SubProcessor::processOversampled (juce::AudioBuffer<double>& a)
     auto up = oversampler.processSamplesUp (blockA);
 
     for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-    {
-        auto* d = up.getChannelPointer (ch);
-        for (size_t i = 0; i < up.getNumSamples(); ++i)
-            saturator->processSample (d[i], (int) ch);
-    }
+        saturator->processBlock (up.getChannelPointer (ch), (int) up.getNumSamples(), (int) ch);
     shaperPair.process (up);
     hammerHarmonics.process (up);
 

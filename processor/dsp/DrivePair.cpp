@@ -73,17 +73,13 @@ void DrivePair::process (juce::dsp::AudioBlock<double> block) noexcept
     const auto numChannels = (int) block.getNumChannels();
     const auto numSamples = (int) block.getNumSamples();
 
+    // Each unit keeps its state per channel, so running the sine fold channel
+    // by channel gives the same samples as running it across the channels.
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* d = block.getChannelPointer ((size_t) ch);
+        softClip->processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
 
-        for (int i = 0; i < numSamples; ++i)
-            softClip->processSample (d[i], ch);
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int ch = 0; ch < numChannels; ++ch)
-            sineFold->processSample (block.getChannelPointer ((size_t) ch)[i], ch);
+    for (int ch = 0; ch < numChannels; ++ch)
+        sineFold->processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
 
     block.multiplyBy (juce::Decibels::decibelsToGain ((double) makeUpGainDb));
 }
