@@ -13,7 +13,7 @@ public:
     explicit ColourStage (stk::DSPContext* context);
 
     // The pair is prepared with the range minimum and given preset 0; the
-    // copy buffer is sized for the spec here.
+    // copy buffer is sized for the process spec here.
     void prepare (const juce::dsp::ProcessSpec& spec, float minimum);
 
     // kind 0: the pair takes the stage's own value; kind 1: the harmonic stage

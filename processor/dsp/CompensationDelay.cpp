@@ -69,7 +69,7 @@ void CompensationDelay::pushSample (int channel, double x) noexcept
 
     auto& w = writePos[(size_t) channel];
     ring.getWritePointer (channel)[w] = x;
-    w = (w + ringLength - 1) % ringLength;
+    w = (w > 0 ? w : ringLength) - 1;    // (w + length - 1) mod length
 }
 
 double CompensationDelay::popSample (int channel, double delayInSamples) noexcept
@@ -81,8 +81,8 @@ double CompensationDelay::popSample (int channel, double delayInSamples) noexcep
         return 0.0;
 
     auto& r = readPos[(size_t) channel];
-    const auto result = ring.getReadPointer (channel)[(r + integerDelay (channel)) % ringLength];
-    r = (r + ringLength - 1) % ringLength;
+    const auto result = ring.getReadPointer (channel)[wrap (r + integerDelay (channel))];
+    r = (r > 0 ? r : ringLength) - 1;
     return result;
 }
 
@@ -91,7 +91,7 @@ double CompensationDelay::peekSample (int channel) const noexcept
     if (! isUsable (channel))
         return 0.0;
 
-    return ring.getReadPointer (channel)[(readPos[(size_t) channel] + integerDelay (channel)) % ringLength];
+    return ring.getReadPointer (channel)[wrap (readPos[(size_t) channel] + integerDelay (channel))];
 }
 
 void CompensationDelay::process (juce::AudioBuffer<double>& block) noexcept

@@ -12,7 +12,7 @@ class CompensationDelay
 public:
     explicit CompensationDelay (int capacityInSamples);
 
-    // Ring length := one second at the spec's rate; positions reset, ring
+    // Ring length := one second at the process spec's rate; positions reset, ring
     // cleared. Delays keep their values (clamped to the new ring).
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset() noexcept;
@@ -39,6 +39,8 @@ private:
         return channel >= 0 && channel < ring.getNumChannels() && (size_t) channel < writePos.size();
     }
     int integerDelay (int channel) const noexcept { return channel == 1 ? delayInt1 : delayInt0; }
+    // Positions and delays both stay below the ring length, so one subtraction wraps.
+    int wrap (int index) const noexcept { return index >= ringLength ? index - ringLength : index; }
     void setChannelDelay (int channel, double d) noexcept;
 
     double sampleRate = 44100.0;
