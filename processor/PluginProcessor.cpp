@@ -10,6 +10,9 @@ PluginProcessor::PluginProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, &undoManager, juce::Identifier (ids::stateType), createParameterLayout())
 {
+    // Sized for the default set-up until the host prepares the processor.
+    doubleBuffer.setSize ((int) processSpec.numChannels, (int) processSpec.maximumBlockSize);
+
     updateAboutInfo();
 
     for (const auto& id : parameterIds)
@@ -148,6 +151,18 @@ const juce::String PluginProcessor::getName() const { return ids::productName; }
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // prepareToPlay also comes from the message thread (the preset bar) while the
+    // host may be running blocks. JUCE's wrappers call processBlock with the
+    // callback lock held and skip it while the processor is suspended, so
+    // suspending here waits for a running block to end and keeps the next ones
+    // out until everything is prepared again. The audio thread never waits for
+    // this code: it can only meet the callback lock for the moment it takes to
+    // flip the suspended flag. The chains guard themselves as well (see
+    // SubProcessor.h), which also covers the "IIR" chain's measurements.
+    const juce::ScopedLock preparing (prepareLock);
+    const bool wasSuspended = isSuspended();
+    suspendProcessing (true);
+
     const auto maxBlock = static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock));
     const auto* inBus = getBus (true, 0);
     processSpec = { sampleRate, maxBlock, static_cast<juce::uint32> (inBus != nullptr ? inBus->getNumberOfChannels() : 0) };
@@ -179,6 +194,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     for (const auto& id : parameterIds)
         if (auto* raw = apvts.getRawParameterValue (id))
             parameterChanged (id, raw->load());
+
+    suspendProcessing (wasSuspended);
 }
 
 void PluginProcessor::releaseResources() {}
@@ -206,6 +223,44 @@ void PluginProcessor::downmixToMono (const juce::AudioBuffer<double>& block, juc
     LastBlockHandover::downmixToMono (block, target, block.getNumSamples());
 }
 
+namespace
+{
+// Host blocks are converted to double precision in slices no longer than the
+// prepared block, so a host that sends more than it announced is served
+// without allocating on the audio thread.
+template <typename Fn>
+void forEachDoubleSlice (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<double>& work, Fn&& fn)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = juce::jmin (buffer.getNumChannels(), work.getNumChannels());
+    const int sliceLength = juce::jmax (1, work.getNumSamples());
+
+    for (int start = 0; start < numSamples; start += sliceLength)
+    {
+        const int n = juce::jmin (sliceLength, numSamples - start);
+        juce::AudioBuffer<double> slice (work.getArrayOfWritePointers(), numChannels, n);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto* src = buffer.getReadPointer (ch, start);
+            auto* dst = slice.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+                dst[i] = static_cast<double> (src[i]);
+        }
+
+        fn (slice);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto* src = slice.getReadPointer (ch);
+            auto* dst = buffer.getWritePointer (ch, start);
+            for (int i = 0; i < n; ++i)
+                dst[i] = static_cast<float> (src[i]);
+        }
+    }
+}
+} // namespace
+
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -216,49 +271,34 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             playing = pos->getIsPlaying();
     isPlaying.store (playing);
 
-    const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
-    if (numSamples < 1)
+    if (buffer.getNumSamples() < 1)
     {
         meters.dropToFloor();
         return;
     }
 
-    // A host may send a block longer than announced: grow once rather than fail.
-    if (doubleBuffer.getNumSamples() < numSamples || doubleBuffer.getNumChannels() < numChannels)
-        doubleBuffer.setSize (juce::jmax (numChannels, doubleBuffer.getNumChannels()),
-                              juce::jmax (numSamples, doubleBuffer.getNumSamples()), false, false, true);
-
-    juce::AudioBuffer<double> block (doubleBuffer.getArrayOfWritePointers(), numChannels, numSamples);
-    for (int ch = 0; ch < numChannels; ++ch)
+    forEachDoubleSlice (buffer, doubleBuffer, [this, playing] (juce::AudioBuffer<double>& block)
     {
-        const auto* src = buffer.getReadPointer (ch);
-        auto* dst = block.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            dst[i] = static_cast<double> (src[i]);
-    }
-
-    updateInputMeters (block);
-    lastBlocks.writeInput (block);
-    mainChain.process (block);
-    lastBlocks.writeOutput (block);
-    lastBlocks.publish (playing);
-    updateOutputMeters (block);
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const auto* src = block.getReadPointer (ch);
-        auto* dst = buffer.getWritePointer (ch);
-        for (int i = 0; i < numSamples; ++i)
-            dst[i] = static_cast<float> (src[i]);
-    }
+        updateInputMeters (block);
+        lastBlocks.writeInput (block);
+        mainChain.process (block);
+        lastBlocks.writeOutput (block);
+        lastBlocks.publish (playing);
+        updateOutputMeters (block);
+    });
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    juce::ScopedNoDenormals noDenormals;
     isPlaying.store (false);
+
     if (buffer.getNumSamples() < 1)
         return;
+
+    // With the OS switch on, the bypassed signal keeps the reported latency.
+    forEachDoubleSlice (buffer, doubleBuffer, [this] (juce::AudioBuffer<double>& block)
+                        { mainChain.processBypassed (block); });
 
     lastBlocks.writeBypassed (buffer);
     lastBlocks.publish (false);

@@ -140,6 +140,7 @@ private:
                             ValueToText valueToText, TextToValue textToValue);
 
     juce::AudioBuffer<double> doubleBuffer;
+    juce::CriticalSection prepareLock;   // one prepareToPlay at a time (host thread or message thread)
 
     int getMainInputChannels() const noexcept;
     void handOverLastBlocks();

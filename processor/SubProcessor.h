@@ -1,24 +1,268 @@
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>
-#include "dsp/DSPContext.h"
+#include <juce_events/juce_events.h>
 
-// Placeholder chain: passes audio through until the real chain lands.
-class SubProcessor
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "dsp/DSPContext.h"
+#include "dsp/API5500.h"
+#include "dsp/EqFilter.h"
+#include "dsp/EqBand.h"
+#include "dsp/Q_615.h"
+#include "dsp/ShaperPair.h"
+#include "dsp/HarmonicStage.h"
+#include "dsp/VoicingDrive.h"
+#include "dsp/ColourStage.h"
+#include "dsp/GainRamp.h"
+#include "dsp/DryWetMix.h"
+#include "dsp/CompensationDelay.h"
+
+//==============================================================================
+/*  One complete signal chain: tremor filter, voicing drive, four EQ bands,
+    colour stage, shelves, high-/low-pass, band limit, output gain, the Hammer
+    section with its oversamplers, dry/wet mix and polarity.
+
+    Threads
+    -------
+    Parameter changes arrive on any thread (host automation on the audio thread,
+    the editor on the message thread, prepareToPlay on the host's thread), while
+    "Main" is processed on the audio thread and "IIR" on the message thread.
+    To keep a block from ever seeing a half-updated stage without anyone
+    waiting:
+
+    - parameterChanged() only stores the value into the chain's atomic mirror
+      and sets the dirty bits of the stages that the value drives (one atomic
+      fetch_or). It touches no stage.
+    - At the start of each block, on the thread that processes the chain, the
+      block takes all dirty bits at once (atomic exchange) and recomputes those
+      stages from the mirror values, then runs the stages. Stage state is thus
+      only ever touched by the thread that processes the chain. A change that
+      races with the exchange is simply applied again at the next block; every
+      recompute is idempotent (equal targets start no new glide).
+    - The observable behaviour stays that of an immediate recompute: the EQ
+      filters and shelf gains glide, the Hammer gains ramp, while the high- and
+      low-pass filters, the shelf frequencies and the oversampling choice change
+      at once, all from the next block on.
+    - The control-active flags are atomic ints; the latency that the processor
+      reports is computed from the atomic mirror on demand, so it is right as
+      soon as a switch changes, whether or not blocks are running.
+    - prepare() must not overlap a block. The processor suspends processing
+      around its re-prepare (JUCE's wrappers then skip the audio callback), and
+      the chain adds its own guard: process() announces itself with an atomic
+      flag and skips the block (leaving it unchanged) when a prepare is under
+      way, while prepare() waits, off the audio thread, for a running block to
+      end. The block path never waits and takes no lock.
+
+    "IN" is prepared and receives every parameter change like the others, but is
+    never processed, so its stages are only set up by prepare().
+*/
+class SubProcessor : public juce::MultiTimer
 {
 public:
-    SubProcessor (stk::DSPContext* ctx, const juce::String& chainName) : context (ctx), name (chainName) {}
+    SubProcessor (stk::DSPContext* context, const juce::String& chainName);
+    ~SubProcessor() override;
 
-    void prepare (const juce::dsp::ProcessSpec& s) { spec = s; }
-    void process (juce::AudioBuffer<double>&) {}
-    void parameterChanged (const juce::String&, float) {}
-    void setControlActive (const juce::String&, int) {}
-    bool isControlActive (const juce::String&) const { return true; }
-    int getLatencySamples() const noexcept { return 0; }
+    //==============================================================================
+    /** Prepares every stage; allocates all working buffers. Not real-time. */
+    void prepare (const juce::dsp::ProcessSpec& newSpec);
 
+    /** Processes one block in place on the calling (processing) thread. */
+    void process (juce::AudioBuffer<double>& block);
+
+    /** The host's bypass: the block passes through the bypass delay while the OS
+        switch is on, so that it stays aligned with the reported latency. */
+    void processBypassed (juce::AudioBuffer<double>& block);
+
+    /** Stores one parameter value; the stages follow at the next block. Any thread. */
+    void parameterChanged (const juce::String& identifier, float value);
+
+    /** Control-active flags (the editor's Ctrl+Alt isolation). Any thread. */
+    void setControlActive (const juce::String& identifier, int active);
+    bool isControlActive (const juce::String& identifier) const;
+
+    /** The latency in samples that the current OS and Hammer switches imply. Any thread. */
+    int getLatencySamples() const noexcept;
+
+    /** The chain's Bypass value; the preset bar forces it to 1 around a load. */
+    std::atomic<float>& getBypassValue() noexcept;
+
+    /** The mirror value of a parameter (0 for identifiers that the chain does not store). */
+    float getParameterValue (const juce::String& identifier) const;
+
+    /** A running count of the identifiers this chain has received: the count at
+        which it last received the given identifier (0 = never). */
+    juce::uint32 getReceiveStamp (const juce::String& identifier) const;
+
+    /** Applies the pending parameter changes now. Only for the thread that
+        processes the chain (process() does it itself). */
+    void applyPendingChanges();
+
+    const juce::String& getName() const noexcept { return name; }
+
+    //==============================================================================
+    static float nearestStepFrequency (const juce::Array<float>& table, float value);
+    static float transformerVoicingKey (int index);
+    static double bandLimitFrequency (double sampleRate);
+
+    // What the chain currently does (read on the processing thread, for tests).
+    int getSelectedOversampler() const noexcept { return selectedOversampler; }
+    int getAppliedLatency() const noexcept      { return latencySamples; }
+    float getBandFrequency (int band) const;
+    double getOversamplerLatency (int index) const;
+
+    void timerCallback (int timerID) override;
+
+    //==============================================================================
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 
 private:
+    //==============================================================================
+    enum Mirror
+    {
+        mBypass, mPolarity, mOs,
+        mEq1Act, mEq2Act, mEq3Act, mEq4Act,
+        mLbStep, mLmbStep, mMhbStep, mHbStep,
+        mEq1Freq, mEq2Freq, mEq3Freq, mEq4Freq,
+        mEq1Gain, mEq2Gain, mEq3Gain, mEq4Gain,
+        mTremorGain, mOutGain, mHammer, mVoicing,
+        mHpActive, mHpStep, mLpActive, mLpStep,
+        mLbType, mLmbType, mMhbType, mHbType,
+        mLsActive, mLsFreq, mLsGain, mHsActive, mHsFreq, mHsGain,
+        mMix, mDualMono, mHpPosition, mTxEmu,
+        numMirrorValues
+    };
+
+    enum Flag
+    {
+        fMix, fLowPass,
+        fHbFreq, fHbStepFreq, fHbGain,
+        fMhbFreq, fMhbStepFreq, fMhbGain,
+        fLmbFreq, fLmbStepFreq, fLmbGain,
+        fLbFreq, fLbStepFreq, fLbGain,
+        fHighPass, fLsFreq, fLsGain, fHsFreq, fHsGain, fTremor, fVoicing,
+        numFlags
+    };
+
+    // Stage groups that a parameter change marks for recomputation.
+    enum Dirty : juce::uint32
+    {
+        dBandSettings  = 1u << 0,    // four bits, one per band: frequency, gain, type
+        dBandSwitches  = 1u << 4,    // four bits, one per band: on/off, dual mono
+        dVoicing       = 1u << 8,
+        dHighPass      = 1u << 9,
+        dLowPass       = 1u << 10,
+        dLowShelfFreq  = 1u << 11,
+        dLowShelfGain  = 1u << 12,
+        dHighShelfFreq = 1u << 13,
+        dHighShelfGain = 1u << 14,
+        dMix           = 1u << 15,
+        dOversampling  = 1u << 16,
+        dTransformer   = 1u << 17,
+        dAll           = (1u << 17) - 1u   // everything but the transformer row
+    };
+
+    struct Identity
+    {
+        const juce::String* identifier;
+        int mirrorIndex;         // -1: not stored
+        juce::uint32 dirty;      // stage groups to recompute
+    };
+    static constexpr int numIdentities = 43;   // the 41 parameters and the two transformer values
+    static const std::array<Identity, numIdentities>& identities();
+    static int findIdentity (const juce::String& identifier);
+    static int findFlag (const juce::String& identifier);
+
+    float value (Mirror m) const noexcept { return mirror[(size_t) m].load (std::memory_order_relaxed); }
+    bool on (Mirror m) const noexcept     { return ! juce::exactlyEqual (value (m), 0.0f); }
+    bool flag (Flag f) const noexcept     { return controlActive[(size_t) f].load (std::memory_order_relaxed) != 0; }
+
+    void processSlice (juce::AudioBuffer<double>& block);
+    void processChain (juce::AudioBuffer<double>& block);
+    void runHighPassPosition (juce::AudioBuffer<double>& a);
+    void runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b);
+    void runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a);
+    void processOversampled (juce::AudioBuffer<double>& a);
+    void ensureCapacity (int channels, int samples);
+    static void sanitise (juce::AudioBuffer<double>& block) noexcept;
+
+    void prepareEqBands (const juce::dsp::ProcessSpec& s);
+    void applyBand (int band, bool settingsChanged);
+    void applyVoicing();
+    void applyTransformerVoicing (bool restartTimers);
+    void updateDrift();
+    void updateHighPass (float drift);
+    void updateLowPass (float drift);
+    void updateOversampling();
+    int latencyFor (bool os, bool hammer, double rate) const noexcept;
+
+    void buildOversamplers();
+    void prepareOversampling (const juce::dsp::ProcessSpec& s);
+    void resetOversamplers();
+
+    //==============================================================================
+    juce::String name { "No Name" };
     stk::DSPContext* context;
-    juce::String name;
+    bool isIirChain = false;
+
+    const float voicingMinimum = -100.0f, voicingMaximum = 100.0f;
+
+    std::array<std::atomic<float>, numMirrorValues> mirror;
+    std::atomic<juce::uint32> pending { 0 };
+    std::atomic<juce::uint32> receiveCounter { 0 };
+    std::array<std::atomic<juce::uint32>, numIdentities> receiveStamps;
+
+    std::atomic<double> currentSampleRate { 44100.0 };
+    std::atomic<bool> processing { false }, preparing { false };
+
+    // Subsonic high-pass and the times of the timed re-draws (millisecond counter).
+    const double subsonicFrequency = (double) 4.92f, subsonicQ = (double) 0.707f;
+    juce::uint32 lastSubsonicDraw = 0;
+
+    EqFilter tremorFilter { 2 };
+    std::array<std::unique_ptr<EqBand>, 4> bands;
+    EqFilter bandLimitFilter { 0 };
+    EqFilter subsonicFilter { 1 };
+    juce::uint32 lastTremorDraw = 0;
+
+    VoicingDrive voicingDrive;
+    ColourStage colourStage;
+    juce::uint32 lastHighPassDraw = 0, lastLowPassDraw = 0;
+
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> highPass, lowPass;
+
+    API5500<double> transformerTone { "TXTR" };
+    API5500<double> transformerHighPass { "TXHP" };
+
+    API5500<double> lowShelf { "lowShelf" };
+    API5500<double> highShelf { "highShelf" };
+
+    std::unique_ptr<GainRamp> hammerPreGain, hammerPostGain;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> hammerGainDb;
+
+    ShaperPair shaperPair;
+    HarmonicStage hammerHarmonics;
+    std::unique_ptr<Q_615> saturator;
+
+    std::unique_ptr<CompensationDelay> dryDelay, bypassDelay;
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 4> oversamplers;
+    std::array<double, 4> oversamplerLatency {};
+    int selectedOversampler = 0;
+    int latencySamples = 0;
+    bool hammerOn = false;      // the Hammer switch as the oversampling choice last saw it
+
+    std::unique_ptr<DryWetMix> mixer;
+
+    std::array<std::atomic<int>, numFlags> controlActive;
+
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> antiAliasA, antiAliasB;
+
+    // Working buffers, allocated by prepare(): the dry copy, A (processed) and B (mix dry).
+    juce::AudioBuffer<double> dryBuffer, bufferA, bufferB;
+    int capacity = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubProcessor)
 };

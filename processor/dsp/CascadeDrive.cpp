@@ -35,14 +35,12 @@ void CascadeDrive::process (juce::dsp::AudioBlock<double> block) noexcept
     const auto numChannels = (int) block.getNumChannels();
     const auto numSamples = (int) block.getNumSamples();
 
+    // Per sample the first unit, then the second; both keep their state per
+    // channel, so unit by unit over the block gives the same samples.
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* d = block.getChannelPointer ((size_t) ch);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            first->processSample (d[i], ch);
-            second->processSample (d[i], ch);
-        }
+        first->processBlock (d, numSamples, ch);
+        second->processBlock (d, numSamples, ch);
     }
 }

@@ -1,5 +1,7 @@
 #include "HarmonicStage.h"
 
+#include <algorithm>
+
 HarmonicStage::HarmonicStage (stk::DSPContext* ctx)
     : context (ctx), b1 (makeQ_615 (ctx)), a1 (makeQ_615 (ctx)), b2 (makeQ_615 (ctx)), a2 (makeQ_615 (ctx))
 {
@@ -43,7 +45,31 @@ void HarmonicStage::process (juce::dsp::AudioBlock<double> block) noexcept
     const auto numChannels = (int) block.getNumChannels();
     const auto numSamples = (int) block.getNumSamples();
 
-    for (int i = 0; i < numSamples; ++i)
-        for (int ch = 0; ch < numChannels; ++ch)
-            processSample (block.getChannelPointer ((size_t) ch)[i], ch);
+    // The same sums as processSample, unit by unit over pieces of the block:
+    // every unit keeps its state per channel, so the order across channels
+    // and within a piece does not change a sample.
+    constexpr int piece = 256;
+    double upper[piece], lower[piece];
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* d = block.getChannelPointer ((size_t) ch);
+
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int n = std::min (piece, numSamples - start);
+            auto* x = d + start;
+            std::copy (x, x + n, upper);
+            std::copy (x, x + n, lower);
+
+            a1->processBlock (upper, n, ch);
+            a2->processBlock (upper, n, ch);
+            b1->processBlock (lower, n, ch);
+            b2->processBlock (lower, n, ch);
+
+            const auto g = (double) gain;
+            for (int i = 0; i < n; ++i)
+                x[i] = (upper[i] - lower[i] + x[i]) * g;
+        }
+    }
 }

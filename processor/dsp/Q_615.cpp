@@ -78,20 +78,22 @@ float Q_615::foldCore (float s) noexcept
     return c * c + c - 0.1f;
 }
 
-void Q_615::fullProcess (Q_615& unit, double& x, int channel) noexcept
+float Q_615::drive (float a, double x) noexcept
 {
-    const float a = unit.amount;
-
     // The drive is rounded to single precision; values beyond the float range
     // saturate there instead of overflowing (which would be undefined).
     const auto driven = juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, (double) a * x);
-    const float s = static_cast<float> (driven);
+    return static_cast<float> (driven);
+}
 
-    const double y = unit.shaper (unit, s, channel);
+void Q_615::fullProcess (Q_615& unit, double& x, int channel) noexcept
+{
+    const float a = unit.amount;
+    const double y = unit.shaper (unit, drive (a, x), channel);
     x = y + (1.0 - (double) a) * x;
 }
 
-float Q_615::softClipShaper (Q_615&, float s, int) noexcept
+float Q_615::softClip (float s) noexcept
 {
     float b = juce::jlimit (-1.0f, 1.0f, s);
 
@@ -104,7 +106,12 @@ float Q_615::softClipShaper (Q_615&, float s, int) noexcept
     return b * softClipOutputGain;
 }
 
-float Q_615::sineFoldShaper (Q_615& unit, float s, int channel) noexcept
+float Q_615::softClipShaper (Q_615&, float s, int) noexcept
+{
+    return softClip (s);
+}
+
+float Q_615::foldAndTrack (float s, int channel) noexcept
 {
     const float d = foldCore (s);
 
@@ -116,8 +123,33 @@ float Q_615::sineFoldShaper (Q_615& unit, float s, int channel) noexcept
     if (std::isnan (d))
         return d;
 
-    const double e = (double) d - unit.dcTrackers[(size_t) channel].processSample ((double) d);
+    const double e = (double) d - dcTrackers[(size_t) channel].processSample ((double) d);
     return static_cast<float> (e) * sineFoldOutputGain;
+}
+
+float Q_615::sineFoldShaper (Q_615& unit, float s, int channel) noexcept
+{
+    return unit.foldAndTrack (s, channel);
+}
+
+void Q_615::processBlock (double* data, int numSamples, int channel) noexcept
+{
+    if (process == &passThrough)
+        return;
+
+    const float a = amount;
+    const double dry = 1.0 - (double) a;
+
+    if (shaper == &softClipShaper)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = (double) softClip (drive (a, data[i])) + dry * data[i];
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = (double) foldAndTrack (drive (a, data[i]), channel) + dry * data[i];
+    }
 }
 
 void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::AudioBlock<double> block) noexcept
@@ -125,15 +157,11 @@ void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::A
     const auto numChannels = (int) block.getNumChannels();
     const auto numSamples = (int) block.getNumSamples();
 
+    // Each unit keeps its state per channel, so running the sine fold channel
+    // by channel gives the same samples as running it across the channels.
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* d = block.getChannelPointer ((size_t) ch);
+        softClip.processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
 
-        for (int i = 0; i < numSamples; ++i)
-            softClip.processSample (d[i], ch);
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int ch = 0; ch < numChannels; ++ch)
-            sineFold.processSample (block.getChannelPointer ((size_t) ch)[i], ch);
+    for (int ch = 0; ch < numChannels; ++ch)
+        sineFold.processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
 }

@@ -26,6 +26,11 @@ public:
 
     void processSample (double& sample, int channel) noexcept { process (*this, sample, channel); }
 
+    // The same as processSample on every sample of one channel's data, in
+    // order, with the unit's settings looked at once per call instead of once
+    // per sample. The results are identical.
+    void processBlock (double* data, int numSamples, int channel) noexcept;
+
     // Above 0.0001 selects the full process with min(1, x); anything else
     // (NaN included) gives amount 0 and pass-through.
     void setAmount (float x) noexcept;
@@ -59,6 +64,10 @@ private:
     static void fullProcess (Q_615& unit, double& x, int channel) noexcept;
     static float softClipShaper (Q_615& unit, float s, int channel) noexcept;
     static float sineFoldShaper (Q_615& unit, float s, int channel) noexcept;
+
+    static float drive (float a, double x) noexcept;
+    static float softClip (float s) noexcept;
+    float foldAndTrack (float s, int channel) noexcept;
 
     float amount = 0.5f;
     ProcessFn process = &passThrough;

@@ -172,7 +172,7 @@ TEST (Meters, HoldThenFallInFixedTicks)
         auto quiet = toFloat (makeBlock (2, 512, silence));
         for (int i = 0; i < 30; ++i)
         {
-            p.processBlock (quiet, midi);
+            { auto q = quiet; p.processBlock (q, midi); }   // processing works in place
             p.timerCallback (8);
             if (i == 2)
             {
@@ -190,7 +190,7 @@ TEST (Meters, HoldThenFallInFixedTicks)
         EXPECT_TRUE (p.meters.releaseLeft.load());
         ticks (p, 3);
         EXPECT_DOUBLE_EQ (value (p, &MeterBank::peakHoldInL), 0.0);
-        p.processBlock (quiet, midi);
+        { auto q = quiet; p.processBlock (q, midi); }
 
         for (int tick = 1; tick <= 40; ++tick)
         {
