@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Identifiers.h"
+#include "StateTextCheck.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -188,44 +189,6 @@ juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index
     return {};
 }
 
-bool isStrictUtf8 (const char* text, int numBytes)
-{
-    const auto* b = reinterpret_cast<const juce::uint8*> (text);
-    int i = 0;
-
-    auto continuation = [&] (int offset) { return i + offset < numBytes && (b[i + offset] & 0xc0) == 0x80; };
-
-    while (i < numBytes)
-    {
-        const auto c = b[i];
-        int length = 0;
-
-        if (c < 0x80)
-            length = 1;
-        else if (c >= 0xc2 && c <= 0xdf)
-            length = continuation (1) ? 2 : 0;
-        else if (c >= 0xe0 && c <= 0xef)
-        {
-            const auto lo = (c == 0xe0) ? 0xa0 : 0x80;   // no overlong forms
-            const auto hi = (c == 0xed) ? 0x9f : 0xbf;   // no surrogates
-            length = (i + 1 < numBytes && b[i + 1] >= lo && b[i + 1] <= hi && continuation (2)) ? 3 : 0;
-        }
-        else if (c >= 0xf0 && c <= 0xf4)
-        {
-            const auto lo = (c == 0xf0) ? 0x90 : 0x80;
-            const auto hi = (c == 0xf4) ? 0x8f : 0xbf;   // nothing above U+10FFFF
-            length = (i + 1 < numBytes && b[i + 1] >= lo && b[i + 1] <= hi && continuation (2) && continuation (3)) ? 4 : 0;
-        }
-
-        if (length == 0)
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes)
 {
     // Header: the magic "VC2!", then the text length as a signed 32-bit
@@ -242,12 +205,13 @@ std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInB
         return {};
 
     // The text is at most the bytes that are there. JUCE's UTF-8 reader walks
-    // past the end of a truncated multi-byte sequence, so text that is not
-    // valid UTF-8 is refused here instead of being handed to the parser.
+    // past the end of a truncated multi-byte sequence, and its XML parser can
+    // loop for ever on some malformed documents, so only well-formed UTF-8 in
+    // the shape that a saved state has is handed to the parser.
     const auto* text = reinterpret_cast<const char*> (bytes + 8);
     const auto available = static_cast<size_t> (juce::jmin (length, sizeInBytes - 8));
     const auto textBytes = static_cast<int> (::strnlen (text, available));
-    if (! isStrictUtf8 (text, textBytes))
+    if (! isStrictUtf8 (text, textBytes) || ! isStateXmlShape (text, textBytes))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text, textBytes));

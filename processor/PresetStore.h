@@ -44,13 +44,10 @@ juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index
 // The first four bytes of every state blob: "VC2!" read as little-endian.
 constexpr juce::uint32 stateBlobMagic = 0x21324356;
 
-// True when the bytes are well-formed UTF-8 (no stray continuation bytes,
-// truncated sequences, overlong forms, surrogates or code points past U+10FFFF).
-bool isStrictUtf8 (const char* text, int numBytes);
-
 // The state tree of a state blob, or none. Reads what
 // juce::AudioProcessor::getXmlFromBinary reads, but refuses text that is not
-// valid UTF-8 rather than reading past the end of the data.
+// valid UTF-8 or not shaped like a saved state (see StateTextCheck.h) rather
+// than handing it to JUCE's parser.
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes);
 
 //==============================================================================

@@ -158,9 +158,10 @@ TEST (IRProcessor, ARequestFromAnotherThreadHoldsLikeOneFromTheMessageThread)
 //==============================================================================
 // The processor's "IIR" chain: the response that the component measures agrees
 // with a sine measured directly through the same chain, with the equaliser
-// set away from flat. The 0.5 dB tolerance leaves room for the chain's random
-// component drift and its gentle colouration stages (the impulse is at full
-// scale, the sines at half scale).
+// set away from flat. Both sides are averaged over the chain's random
+// component drift; the 0.25 dB tolerance leaves room for what remains of it
+// and for the gentle colouration stages (the impulse is at full scale, the
+// sines at half scale).
 TEST (IRProcessor, ChainResponseMatchesADirectSineMeasurement)
 {
     constexpr double rate = 48000.0;
@@ -190,6 +191,20 @@ TEST (IRProcessor, ChainResponseMatchesADirectSineMeasurement)
     }
     ASSERT_EQ (magnitudes.size(), (size_t) N / 2);
 
+    // The chain's components drift at random (a new draw every block), so one
+    // impulse sees one draw while a sine sees many: average the response over
+    // as many measurements as the sine below spans blocks.
+    std::vector<double> meanDb (magnitudes.size(), 0.0);
+    constexpr int measurements = 32;
+    for (int i = 0; i < measurements; ++i)
+    {
+        p.irProcessor.requestMeasurement();
+        p.irProcessor.measure();
+        magnitudes = p.irProcessor.getMagnitudes();
+        for (size_t k = 0; k < magnitudes.size(); ++k)
+            meanDb[k] += toDb (magnitudes[k]) / measurements;
+    }
+
     for (const int bin : { 34, 119, 341, 853, 2048 })  // about 200 Hz, 700 Hz, 2 kHz, 5 kHz, 12 kHz
     {
         const double f = bin * rate / N;
@@ -200,7 +215,7 @@ TEST (IRProcessor, ChainResponseMatchesADirectSineMeasurement)
         // (bin frequencies make N a whole number of periods).
         juce::AudioBuffer<double> block (1, blockSize);
         double re = 0.0, im = 0.0;
-        const int settle = 48 * blockSize, total = settle + N;
+        const int settle = 48 * blockSize, total = settle + 4 * N;
         for (int start = 0; start < total; start += blockSize)
         {
             for (int i = 0; i < blockSize; ++i)
@@ -215,8 +230,8 @@ TEST (IRProcessor, ChainResponseMatchesADirectSineMeasurement)
                 im += block.getSample (0, i) * std::sin (w * (start + i));
             }
         }
-        const double sineGain = 2.0 * std::hypot (re, im) / N / amplitude;
+        const double sineGain = 2.0 * std::hypot (re, im) / (4 * N) / amplitude;
 
-        EXPECT_NEAR (toDb (magnitudes[(size_t) bin]), toDb (sineGain), 0.5) << f << " Hz";
+        EXPECT_NEAR (meanDb[(size_t) bin], toDb (sineGain), 0.25) << f << " Hz";
     }
 }

@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "PluginProcessor.h"
 #include "PresetStore.h"
+#include "StateTextCheck.h"
 
 #include <cstring>
 
@@ -237,4 +238,57 @@ TEST (StateBlob, InvalidUtf8IsRefusedWithoutReadingPastTheData)
     }
     const char* good = "plain \xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5";
     EXPECT_TRUE (isStrictUtf8 (good, (int) strlen (good)));
+}
+
+TEST (StateBlob, OnlyTextShapedLikeASavedStateReachesTheParser)
+{
+    struct Case { const char* text; bool accepted; };
+    const Case cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q738><PARAM id=\"a\" value=\"1.0\"/></Q738>", true },
+        { "<Q738/>", true },
+        { "  <Q738 a='x &amp; &#60; &#x3C; \xc3\xa9'>\n  <EXTRA id=\"k\" value=\"\"/>\n</Q738>\n", true },
+        { "<Q738><A><B><C/></B></A></Q738>", true },
+        // Found by the fuzzer: JUCE's parser never returns on this one.
+        { "<?xml erivron=\"1.0\" enCoding=\"UTF-8\"?> <Q738><38><?xml vePARAM\"UTF-8\"?>(<Q738>=\"1.0\" /></Q47", false },
+        { "<Q738>text</Q738>", false },
+        { "<Q738></Q739>", false },
+        { "<Q738><PARAM></Q738>", false },
+        { "<Q738 a=1/>", false },
+        { "<Q738 a=\"1\"b=\"2\"/>", false },
+        { "<Q738 a=\"<\"/>", false },
+        { "<Q738 a=\"&bogus\"/>", false },
+        { "<!DOCTYPE x><Q738/>", false },
+        { "<Q738/><Q738/>", false },
+        { "<Q738/> trailing", false },
+        { "<?xml version=\"1.0\"", false },
+        { "<!-- c --><Q738/>", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (isStateXmlShape (c.text, (int) strlen (c.text)), c.accepted) << c.text;
+
+    juce::String deep;
+    for (int i = 0; i < maxStateDepth + 1; ++i) deep << "<a>";
+    for (int i = 0; i < maxStateDepth + 1; ++i) deep << "</a>";
+    EXPECT_FALSE (isStateXmlShape (deep.toRawUTF8(), (int) deep.getNumBytesAsUTF8()));
+
+    // Everything the processor writes passes.
+    PluginProcessor p;
+    const auto oddName = juce::String::fromUTF8 ("odd \"name\" <&> \xc3\xa9\n\ttab");
+    p.setExtraSetting (oddName, ids::presetname, ids::extraTag);
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    EXPECT_TRUE (isStateXmlShape (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9));
+    PluginProcessor q;
+    q.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (q.getExtraSetting (ids::presetname, ids::extraTag).toString(), oddName);
+
+    // The hanging document as a whole blob: refused, promptly.
+    const auto hang = makeBlob (cases[4].text);
+    juce::MemoryBlock before;
+    q.getStateInformation (before);
+    q.setStateInformation (hang.getData(), (int) hang.getSize());
+    juce::MemoryBlock after;
+    q.getStateInformation (after);
+    EXPECT_EQ (after, before);
 }
