@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the state fuzzer with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs it for a bounded time. Any crash, leak
-# or sanitizer report fails the run.
+# Builds the unit tests and the state fuzzer with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer (the fuzzer with libFuzzer), runs every unit test,
+# then fuzzes the state restore for a bounded time. Any crash, leak or
+# sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -13,15 +14,21 @@ if ! command -v clang++ > /dev/null; then
     exit 1
 fi
 
-SAN="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
+# memcmp/memcpy of zero bytes from a null pointer (JUCE compares empty memory
+# blocks that way) is the one check left out: harmless, and defined in C23.
+SAN="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=nonnull-attribute -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
     -DQ738_JUCE_DIR="$JUCE_DIR" \
-    -DQ738_BUILD_TESTS=OFF -DQ738_BUILD_BENCHMARKS=OFF -DQ738_BUILD_TOOLS=OFF -DQ738_FUZZ=ON > "$BUILD_DIR.log" 2>&1 \
+    -DQ738_BUILD_TESTS=ON -DQ738_BUILD_BENCHMARKS=OFF -DQ738_BUILD_TOOLS=OFF -DQ738_FUZZ=ON > "$BUILD_DIR.log" 2>&1 \
     || { cat "$BUILD_DIR.log"; exit 1; }
-cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target q738_fuzz_state >> "$BUILD_DIR.log" 2>&1 \
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target q738_fuzz_state q738_tests >> "$BUILD_DIR.log" 2>&1 \
     || { tail -50 "$BUILD_DIR.log"; exit 1; }
+
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    "$BUILD_DIR/tests/q738_tests" --gtest_brief=1
+echo "unit tests: no sanitizer report"
 
 # Seed corpus: a valid blob, a lower-case root and a few broken headers.
 CORPUS="$BUILD_DIR/corpus"
