@@ -97,10 +97,16 @@ float Q_615::softClip (float s) noexcept
 {
     float b = juce::jlimit (-1.0f, 1.0f, s);
 
+    // b2 / 3 as a multiplication by the double nearest 1/3: the quotient can
+    // differ in its last double bit, but the float result of the three steps
+    // is the same for every float in [-1, 1] (checked exhaustively), and a
+    // division is several times slower.
+    constexpr double oneThird = 1.0 / 3.0;
+
     for (int i = 0; i < 3; ++i)
     {
         const float b2 = b * b;
-        b = static_cast<float> ((1.0 - (double) b2 / 3.0) * 1.5 * (double) b);
+        b = static_cast<float> ((1.0 - (double) b2 * oneThird) * 1.5 * (double) b);
     }
 
     return b * softClipOutputGain;
