@@ -89,9 +89,12 @@ void EqBand::update() noexcept
     }
     else
     {
+        // The companion's factor stays in double precision until it is
+        // scaled by the drift; only the product is rounded to float.
         const auto exponent = static_cast<double> (-effectiveGain) / goldenRatio;
         const auto c = exponent > -100.0 ? std::pow (10.0, exponent / 20.0) : 0.0;
-        perChannel (static_cast<float> (c), comp0, comp1);
+        comp0 = static_cast<float> (static_cast<double> (1.0f + drift0) * c);
+        comp1 = dualMono ? static_cast<float> (static_cast<double> (1.0f + drift1) * c) : comp0;
     }
 
     companion->setFrequency (static_cast<float> (static_cast<double> (presentF[0]) / goldenRatio),

@@ -338,3 +338,23 @@ TEST (EqBand, BoostSkipsTheLiftAndPeakSkipsTheCompanion)
         EXPECT_NEAR (dsptest::toDb (dsptest::magnitudeAt (ir, hz, 96000.0)), dsptest::toDb (expected), 0.01) << hz;
     }
 }
+
+TEST (EqBand, CompanionGainIsRoundedOnceAfterTheDrift)
+{
+    // The companion's factor is a double; the drifted product is rounded to
+    // float once. Rounding the factor first is one float step off for these.
+    struct Case { float gainDb, d0, d1; };
+    const Case cases[] = { { -12.0f, 0.002f, 0.005f }, { -12.0f, 0.01f, 0.014f } };
+
+    for (const auto& c : cases)
+    {
+        SettledBand s (2, 44100.0, 300.0f, c.gainDb, EqBand::punchx1);
+        s.band.setGainDrift (c.d0, c.d1);
+        s.band.update();
+
+        const auto factor = std::pow (10.0, (static_cast<double> (-c.gainDb) / phi) / 20.0);
+        const auto& companion = s.band.getCompanionSection();
+        EXPECT_EQ (companion.getTargetGain (0), static_cast<float> (static_cast<double> (1.0f + c.d0) * factor)) << c.d0;
+        EXPECT_EQ (companion.getTargetGain (1), static_cast<float> (static_cast<double> (1.0f + c.d1) * factor)) << c.d1;
+    }
+}
