@@ -309,12 +309,26 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     irProcessor.requestMeasurement();
 
-    if (isTimerRunning (0))
+    if (markerTimerRunning.load())
         changedSinceLoad.store (true);
 
     for (auto* chain : { &mainChain, &iirChain, &inChain })
         if (auto* raw = apvts.getRawParameterValue (parameterID))
             chain->parameterChanged (parameterID, raw->load());
+}
+
+void PluginProcessor::startTimer (int timerID, int intervalInMilliseconds) noexcept
+{
+    juce::MultiTimer::startTimer (timerID, intervalInMilliseconds);
+    if (timerID == 0)
+        markerTimerRunning.store (true);
+}
+
+void PluginProcessor::stopTimer (int timerID) noexcept
+{
+    if (timerID == 0)
+        markerTimerRunning.store (false);
+    juce::MultiTimer::stopTimer (timerID);
 }
 
 void PluginProcessor::timerCallback (int timerID)
