@@ -3,6 +3,8 @@
 #include "Identifiers.h"
 #include "ParameterText.h"
 
+#include <cmath>
+
 //==============================================================================
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -74,11 +76,20 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
 {
     parameterIds.add (identifier);
 
+    // JUCE's number reader turns the text "nan" into NaN, which would pass the
+    // range's clamping and reach the host and the chains: it counts as no
+    // number (0) here. Switches keep a NaN, which counts as on.
+    auto parse = [textToValue = std::move (textToValue)] (const juce::String& text)
+    {
+        const float value = textToValue (text);
+        return std::isnan (value) ? 0.0f : value;
+    };
+
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { identifier, 1 }, name,
                                                              juce::NormalisableRange<float> (minimum, maximum, interval, skew),
                                                              defaultValue, juce::String(),
                                                              juce::AudioProcessorParameter::genericParameter,
-                                                             std::move (valueToText), std::move (textToValue)));
+                                                             std::move (valueToText), std::move (parse)));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
