@@ -450,6 +450,14 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! isPluginState (*xml))
         return;
 
+    // A parameter value that reads as NaN ("nan" in a damaged file) would pass
+    // the range's clamping and silence every chain: that parameter takes its
+    // default instead.
+    for (auto* child : xml->getChildIterator())
+        if (parameterIds.contains (child->getStringAttribute ("id"))
+            && std::isnan (child->getDoubleAttribute ("value")))
+            child->removeAttribute ("value");
+
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
