@@ -71,7 +71,6 @@ private:
     bool resultValid = false;  // a measurement has run since the last prepare
     std::atomic<juce::uint32> lastRequestMs { 0 };
     std::atomic<juce::uint32> requestCount { 0 };
-    std::atomic<bool> requestedOffMessageThread { false };
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRProcessor)

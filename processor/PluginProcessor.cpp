@@ -3,6 +3,8 @@
 #include "Identifiers.h"
 #include "ParameterText.h"
 
+#include <cmath>
+
 //==============================================================================
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -74,11 +76,20 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
 {
     parameterIds.add (identifier);
 
+    // JUCE's number reader turns the text "nan" into NaN, which would pass the
+    // range's clamping and reach the host and the chains: it counts as no
+    // number (0) here. Switches keep a NaN, which counts as on.
+    auto parse = [textToValue = std::move (textToValue)] (const juce::String& text)
+    {
+        const float value = textToValue (text);
+        return std::isnan (value) ? 0.0f : value;
+    };
+
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { identifier, 1 }, name,
                                                              juce::NormalisableRange<float> (minimum, maximum, interval, skew),
                                                              defaultValue, juce::String(),
                                                              juce::AudioProcessorParameter::genericParameter,
-                                                             std::move (valueToText), std::move (textToValue)));
+                                                             std::move (valueToText), std::move (parse)));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
@@ -309,12 +320,26 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     irProcessor.requestMeasurement();
 
-    if (isTimerRunning (0))
+    if (markerTimerRunning.load())
         changedSinceLoad.store (true);
 
     for (auto* chain : { &mainChain, &iirChain, &inChain })
         if (auto* raw = apvts.getRawParameterValue (parameterID))
             chain->parameterChanged (parameterID, raw->load());
+}
+
+void PluginProcessor::startTimer (int timerID, int intervalInMilliseconds) noexcept
+{
+    juce::MultiTimer::startTimer (timerID, intervalInMilliseconds);
+    if (timerID == 0)
+        markerTimerRunning.store (true);
+}
+
+void PluginProcessor::stopTimer (int timerID) noexcept
+{
+    if (timerID == 0)
+        markerTimerRunning.store (false);
+    juce::MultiTimer::stopTimer (timerID);
 }
 
 void PluginProcessor::timerCallback (int timerID)
@@ -424,6 +449,14 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto xml = decodeStateBlob (data, sizeInBytes);
     if (xml == nullptr || ! isPluginState (*xml))
         return;
+
+    // A parameter value that reads as NaN ("nan" in a damaged file) would pass
+    // the range's clamping and silence every chain: that parameter takes its
+    // default instead.
+    for (auto* child : xml->getChildIterator())
+        if (parameterIds.contains (child->getStringAttribute ("id"))
+            && std::isnan (child->getDoubleAttribute ("value")))
+            child->removeAttribute ("value");
 
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }

@@ -46,6 +46,15 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback (int timerID) override;
 
+    // The processor's numbered timers. These stand in for juce::MultiTimer's
+    // own start and stop so that timer 0 (the modified marker, which the
+    // preset bar runs) is mirrored in an atomic: parameterChanged also runs on
+    // the audio thread, where asking the multi-timer whether a timer runs
+    // would take its timer-list spin lock, which the message thread holds
+    // while it starts timers.
+    void startTimer (int timerID, int intervalInMilliseconds) noexcept;
+    void stopTimer (int timerID) noexcept;
+
     //==============================================================================
     // Settings ("EXTRA" children of the state tree).
     juce::var getExtraSetting (const juce::String& key, const juce::String& tag);
@@ -138,6 +147,8 @@ private:
                             const juce::String& identifier, const juce::String& name, float defaultValue,
                             float minimum, float maximum, float interval, float skew,
                             ValueToText valueToText, TextToValue textToValue);
+
+    std::atomic<bool> markerTimerRunning { false };  // multi-timer 0 runs
 
     juce::AudioBuffer<double> doubleBuffer;
     juce::CriticalSection prepareLock;   // one prepareToPlay at a time (host thread or message thread)

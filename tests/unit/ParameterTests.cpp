@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Identifiers.h"
 #include "ParameterText.h"
 #include "PluginProcessor.h"
@@ -211,6 +213,20 @@ TEST (Parameters, TextToValueReadsTheLeadingNumber)
     PluginProcessor p;
     auto& hb = param (p, ids::eq4freq);
     EXPECT_FLOAT_EQ (hb.convertFrom0to1 (hb.getValueForText ("2.5K")), 2500.0f);
+
+    // Text that reads as NaN is no number: a float parameter takes 0 (clamped
+    // into its range), never NaN; a switch counts a NaN as on.
+    for (const auto* id : { &ids::mix, &ids::eq1freq, &ids::outgain })
+    {
+        auto& rp = param (p, *id);
+        for (const char* text : { "nan", " -NaN" })
+        {
+            const float normalised = rp.getValueForText (text);
+            EXPECT_TRUE (std::isfinite (normalised)) << *id << " " << text;
+            EXPECT_FLOAT_EQ (rp.convertFrom0to1 (normalised), rp.getNormalisableRange().snapToLegalValue (0.0f)) << *id;
+        }
+    }
+    EXPECT_EQ (param (p, ids::os).getValueForText ("nan"), 1.0f);
 
     auto& bypass = param (p, ids::bypass);
     EXPECT_EQ (bypass.getValueForText ("on"), 0.0f);

@@ -5,6 +5,7 @@
 #include "PresetStore.h"
 #include "StateTextCheck.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -140,6 +141,32 @@ TEST (StateBlob, LengthLongerThanTheDataReadsWhatIsThere)
     const auto blob = makeBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q738><PARAM id=\"ov_q738_mix_sldr\" value=\"60.0\"/></Q738>", 100000);
     p.setStateInformation (blob.getData(), (int) blob.getSize() - 1);
     EXPECT_FLOAT_EQ (raw (p, ids::mix), 60.0f);
+}
+
+TEST (StateBlob, ParameterValueThatIsNoNumberTakesTheDefault)
+{
+    PluginProcessor p;
+    const auto blob = makeBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Q738>"
+                                "<PARAM id=\"ov_q738_mix_sldr\" value=\"nan\"/>"
+                                "<PARAM id=\"ov_q738_eq1gain_sldr\" value=\"-NaN\"/>"
+                                "<PARAM id=\"ov_q738_hpf_sldr\" value=\"5.0\"/>"
+                                "<PARAM id=\"ov_q738_outgain_btn\" value=\"inf\"/>"
+                                "<EXTRA id=\"ov_q738_presetname\" value=\"nan\"/></Q738>");
+    setParam (p, ids::mix, 40.0f);
+    setParam (p, ids::eq1gain, 3.0f);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_FLOAT_EQ (raw (p, ids::mix), p.defaults.mix);
+    EXPECT_FLOAT_EQ (raw (p, ids::eq1gain), p.defaults.eq1gain);
+    EXPECT_FLOAT_EQ (raw (p, ids::hpf), 5.0f);
+    EXPECT_FLOAT_EQ (raw (p, ids::outgain), 12.0f);   // clamped into the range
+    EXPECT_EQ (p.getExtraSetting (ids::presetname, ids::extraTag).toString(), "nan");
+
+    const auto saved = saveState (p);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
+    EXPECT_FALSE (text.containsIgnoreCase ("<PARAM id=\"ov_q738_mix_sldr\" value=\"nan")) << text;
+    for (const auto& id : p.parameterIds)
+        EXPECT_TRUE (std::isfinite (raw (p, id))) << id;
 }
 
 TEST (ExtraSettings, MissingSettingGivesTheSentinel)
