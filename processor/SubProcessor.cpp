@@ -551,7 +551,9 @@ double SubProcessor::bandLimitFrequency (double sampleRate)
         return at96000;
     if (rate > 96000)
         return (double) 47251.367f;
-    if (rate <= 48000)
+    // The block path runs the filter at any rate above 48 kHz, so every such
+    // rate needs a frequency, also one that truncates to 48000.
+    if (! (sampleRate > 48000.0))
         return 0.0;
 
     // Rates between the measured ones keep the same distance from Nyquist in
