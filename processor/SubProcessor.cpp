@@ -674,6 +674,7 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     // Working buffers: allocated here, never while processing.
     capacity = 0;
+    capacityChannels = 0;
     ensureCapacity ((int) s.numChannels, (int) s.maximumBlockSize);
 
     // Every stage follows the mirror again from the next block on.
@@ -684,13 +685,14 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void SubProcessor::ensureCapacity (int channels, int samples)
 {
-    if (samples <= capacity && channels <= dryBuffer.getNumChannels())
+    if (samples <= capacity && channels <= capacityChannels)
         return;
 
     capacity = juce::jmax (capacity, samples);
+    capacityChannels = juce::jmax (capacityChannels, channels);
     for (auto* b : { &dryBuffer, &bufferA, &bufferB })
     {
-        b->setSize (channels, capacity, false, true, false);
+        b->setSize (capacityChannels, capacity, false, true, false);
         b->clear();
     }
 }
@@ -718,7 +720,9 @@ void SubProcessor::process (juce::AudioBuffer<double>& block)
         return;
     }
 
-    const int channels = juce::jmin (block.getNumChannels(), dryBuffer.getNumChannels());
+    // The working buffers take the size of each block, so the prepared channel
+    // count is kept apart from them.
+    const int channels = juce::jmin (block.getNumChannels(), capacityChannels);
     const int n = block.getNumSamples();
 
     if (channels > 0 && n > 0)
@@ -726,7 +730,7 @@ void SubProcessor::process (juce::AudioBuffer<double>& block)
         // The impulse of the response measurement is longer than a host block;
         // "IIR" runs on the message thread and may grow its buffers.
         if (isIirChain && n > capacity)
-            ensureCapacity (dryBuffer.getNumChannels(), n);
+            ensureCapacity (capacityChannels, n);
 
         for (int start = 0; start < n; start += capacity)
         {

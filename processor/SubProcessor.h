@@ -262,7 +262,7 @@ private:
 
     // Working buffers, allocated by prepare(): the dry copy, A (processed) and B (mix dry).
     juce::AudioBuffer<double> dryBuffer, bufferA, bufferB;
-    int capacity = 0;
+    int capacity = 0, capacityChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubProcessor)
 };

@@ -380,3 +380,24 @@ TEST (SignalChain, TremorAndVoicingFollowTheirFlags)
     }
     EXPECT_GT (third[1] - third[0], 10.0) << third[0] << " dB, " << third[1] << " dB";
 }
+
+TEST (SignalChain, AOneChannelBlockLeavesLaterStereoBlocksProcessedOnBothChannels)
+{
+    Chain c ("Main", rate44);
+    c.isolate();
+    c.set (ids::outgain, 6.0f);
+
+    juce::AudioBuffer<double> mono (1, 256);
+    mono.clear();
+    c.chain->process (mono);
+
+    const double expected = plus6dB * isolatedGain ("Main", rate44, 1000.0);
+    EXPECT_NEAR (sineGain (c, 1000.0), expected, 1e-6);
+    auto right = [&c]
+    {
+        const auto x = sine (1000.0, rate44, 0.1, 44100);
+        const auto y = c.run (x, 1);
+        return std::abs (toneAt (y, 22050, 22050, 1000.0, rate44)) / 0.1;
+    };
+    EXPECT_NEAR (right(), expected, 1e-6);
+}
