@@ -112,6 +112,8 @@ public:
     int getAppliedLatency() const noexcept      { return latencySamples; }
     float getBandFrequency (int band) const;
     double getOversamplerLatency (int index) const;
+    double getHammerGainTarget() const noexcept   { return hammerGainDb.getTargetValue(); }
+    float getSaturatorAmount() const noexcept     { return saturator->getAmount(); }
 
     void timerCallback (int timerID) override;
 
