@@ -404,18 +404,19 @@ void SubProcessor::updateDrift()
         const auto left = (float) randomDrift (percent);
         const auto right = (float) randomDrift (percent);
         bands[(size_t) k]->setGainDrift (left, right);
-        bands[(size_t) k]->setUpdateTiming ((float) randomDrift (0.15), bandUpdatePeriods[k]);
+        bands[(size_t) k]->setUpdateTiming ((float) randomDrift ((double) 0.15f), bandUpdatePeriods[k]);
     }
 
     const auto now = juce::Time::getMillisecondCounter();
 
     // Tremor filter.
     {
-        const auto d = randomDrift (0.01);
+        const auto d = randomDrift ((double) 0.01f);
         if ((double) (now - lastTremorDraw) >= (1.0 + d) * 160.0)
         {
             const float t = value (mTremorGain);
-            const auto d1 = (float) randomDrift (5.18), d2 = (float) randomDrift (5.18), d3 = (float) randomDrift (5.18);
+            const auto p = (double) 5.18f;
+            const auto d1 = (float) randomDrift (p), d2 = (float) randomDrift (p), d3 = (float) randomDrift (p);
             const float frequency = (1.0f + d1) * (7.83f + 15.57f * t);
             const float gain = (1.0f + d2) * (t + 0.7107f);
             const float q = (1.0f + d3) * 0.9f;
@@ -428,7 +429,7 @@ void SubProcessor::updateDrift()
 
     // High-pass and low-pass resonance.
     {
-        const auto d = randomDrift (0.15);
+        const auto d = randomDrift ((double) 0.15f);
         const int step = juce::jlimit (0, tables::numHpSteps - 1, (int) value (mHpStep));
         const auto q = (float) randomDrift ((double) tables::hpQDrift()[step]);
         if ((double) (now - lastHighPassDraw) >= (1.0 + d) * 90.0)
@@ -438,7 +439,7 @@ void SubProcessor::updateDrift()
         }
     }
     {
-        const auto d = randomDrift (0.15);
+        const auto d = randomDrift ((double) 0.15f);
         const int step = juce::jlimit (0, tables::numLpSteps - 1, (int) value (mLpStep));
         const auto q = (float) randomDrift ((double) tables::lpQDrift()[step]);
         if ((double) (now - lastLowPassDraw) >= (1.0 + d) * 90.0)
@@ -450,7 +451,7 @@ void SubProcessor::updateDrift()
 
     // Subsonic high-pass.
     {
-        const auto d = randomDrift (0.003);
+        const auto d = randomDrift ((double) 0.003f);
         if ((double) (now - lastSubsonicDraw) >= (double) 30.368f)
         {
             const auto frequency = (float) ((1.0 + d) * subsonicFrequency);
@@ -551,7 +552,9 @@ double SubProcessor::bandLimitFrequency (double sampleRate)
         return at96000;
     if (rate > 96000)
         return (double) 47251.367f;
-    if (rate <= 48000)
+    // The block path runs the filter at any rate above 48 kHz, so every such
+    // rate needs a frequency, also one that truncates to 48000.
+    if (! (sampleRate > 48000.0))
         return 0.0;
 
     // Rates between the measured ones keep the same distance from Nyquist in
@@ -636,7 +639,7 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
     transformerHighPass.gainSmoothing = true;
 
     // 6. Hammer gain glide.
-    hammerGainDb.reset (s.sampleRate, 0.001);
+    hammerGainDb.reset (s.sampleRate, (double) 0.001f);
 
     // 7. Hammer stages.
     shaperPair.prepare (s);
@@ -665,12 +668,13 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
     for (auto* f : { antiAliasA.get(), antiAliasB.get() })
     {
         f->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-        f->setResonance (0.707);
+        f->setResonance ((double) 0.707f);
         f->prepare (s);
     }
 
     // Working buffers: allocated here, never while processing.
     capacity = 0;
+    capacityChannels = 0;
     ensureCapacity ((int) s.numChannels, (int) s.maximumBlockSize);
 
     // Every stage follows the mirror again from the next block on.
@@ -681,13 +685,14 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void SubProcessor::ensureCapacity (int channels, int samples)
 {
-    if (samples <= capacity && channels <= dryBuffer.getNumChannels())
+    if (samples <= capacity && channels <= capacityChannels)
         return;
 
     capacity = juce::jmax (capacity, samples);
+    capacityChannels = juce::jmax (capacityChannels, channels);
     for (auto* b : { &dryBuffer, &bufferA, &bufferB })
     {
-        b->setSize (channels, capacity, false, true, false);
+        b->setSize (capacityChannels, capacity, false, true, false);
         b->clear();
     }
 }
@@ -715,7 +720,9 @@ void SubProcessor::process (juce::AudioBuffer<double>& block)
         return;
     }
 
-    const int channels = juce::jmin (block.getNumChannels(), dryBuffer.getNumChannels());
+    // The working buffers take the size of each block, so the prepared channel
+    // count is kept apart from them.
+    const int channels = juce::jmin (block.getNumChannels(), capacityChannels);
     const int n = block.getNumSamples();
 
     if (channels > 0 && n > 0)
@@ -723,7 +730,7 @@ void SubProcessor::process (juce::AudioBuffer<double>& block)
         // The impulse of the response measurement is longer than a host block;
         // "IIR" runs on the message thread and may grow its buffers.
         if (isIirChain && n > capacity)
-            ensureCapacity (dryBuffer.getNumChannels(), n);
+            ensureCapacity (capacityChannels, n);
 
         for (int start = 0; start < n; start += capacity)
         {
@@ -891,7 +898,7 @@ void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<do
         }
         else
         {
-            const auto cutoff = spec.sampleRate / 2.1;
+            const auto cutoff = spec.sampleRate / (double) 2.1f;
             antiAliasA->setCutoffFrequency (cutoff);
             antiAliasB->setCutoffFrequency (cutoff);
             runHammerStagesAtBaseRate (a);

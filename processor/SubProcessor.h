@@ -112,6 +112,8 @@ public:
     int getAppliedLatency() const noexcept      { return latencySamples; }
     float getBandFrequency (int band) const;
     double getOversamplerLatency (int index) const;
+    double getHammerGainTarget() const noexcept   { return hammerGainDb.getTargetValue(); }
+    float getSaturatorAmount() const noexcept     { return saturator->getAmount(); }
 
     void timerCallback (int timerID) override;
 
@@ -262,7 +264,7 @@ private:
 
     // Working buffers, allocated by prepare(): the dry copy, A (processed) and B (mix dry).
     juce::AudioBuffer<double> dryBuffer, bufferA, bufferB;
-    int capacity = 0;
+    int capacity = 0, capacityChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubProcessor)
 };

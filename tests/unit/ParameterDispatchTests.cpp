@@ -118,6 +118,21 @@ TEST (ParameterDispatch, TransformerVoicingKeys)
     EXPECT_EQ (SubProcessor::transformerVoicingKey (2), 1.0f);
 }
 
+TEST (ParameterDispatch, VoicingSetsTheHammerGainAndTheSaturatorAmount)
+{
+    struct Case { float voicing; double gainDb; float amount; };
+    const Case cases[] = { { -6.0f, 0.0, 0.025f }, { 30.0f, 36.0, 0.1f }, { 100.0f, 36.0, 0.1f },
+                           { -42.0f, -36.0, 0.1f }, { -100.0f, -36.0, 0.1f }, { 12.0f, 18.0, 0.0625f } };
+    for (const auto& k : cases)
+    {
+        Chain c ("Main", 44100.0);
+        c.set (ids::voicing, k.voicing);
+        c.chain->applyPendingChanges();
+        EXPECT_DOUBLE_EQ (c.chain->getHammerGainTarget(), k.gainDb) << k.voicing;
+        EXPECT_NEAR (c.chain->getSaturatorAmount(), k.amount, 1e-7f) << k.voicing;
+    }
+}
+
 TEST (ParameterDispatch, ControlActiveFlags)
 {
     PluginProcessor p;

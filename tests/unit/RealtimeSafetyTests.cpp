@@ -166,6 +166,39 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingAfterTheFirstBlock)
         EXPECT_EQ (counting.count(), 0) << k.rate << " Hz, OS " << k.os << ", Hammer " << k.hammer;
     }
 }
+
+TEST (RealtimeSafety, EveryParameterChangeOnTheAudioThreadAllocatesNothing)
+{
+    // Host automation of every parameter, each block, across its whole range:
+    // the stages that the values drive are recomputed on the audio thread.
+    for (double rate : { 44100.0, 96000.0 })
+    {
+        PluginProcessor p;
+        p.prepareToPlay (rate, 256);
+        everythingOn (p);
+
+        juce::Random random (3);
+        juce::AudioBuffer<float> buffer;
+        buffer.setSize (2, 256);
+        juce::MidiBuffer midi;
+        fillNoise (buffer, random);
+        p.processBlock (buffer, midi);
+
+        ScopedAllocationCount counting;
+        for (int block = 0; block < 60; ++block)
+        {
+            for (const auto& id : p.parameterIds)
+            {
+                const auto* param = p.apvts.getParameter (id);
+                p.mainChain.parameterChanged (id, param->convertFrom0to1 (random.nextFloat()));
+            }
+            p.mainChain.parameterChanged (ids::bypass, 0.0f);
+            fillNoise (buffer, random);
+            p.processBlock (buffer, midi);
+        }
+        EXPECT_EQ (counting.count(), 0) << rate << " Hz";
+    }
+}
 #endif
 
 TEST (RealtimeSafety, BadInputDoesNotMakeLaterBlocksNonFinite)

@@ -128,7 +128,8 @@ TEST (SignalChain, BandLimitLowPassRunsOnlyAbove48kHz)
 {
     struct Case { double rate; double frequency; };
     for (const auto& k : { Case { 44100.0, 20000.0 }, Case { 48000.0, 22000.0 }, Case { 64000.0, 28000.0 },
-                           Case { 88200.0, 38000.0 }, Case { 96000.0, 40000.0 }, Case { 192000.0, 45000.0 } })
+                           Case { 48000.5, 1000.0 }, Case { 48000.5, 22000.0 }, Case { 88200.0, 38000.0 },
+                           Case { 96000.0, 40000.0 }, Case { 192000.0, 45000.0 } })
     {
         Chain c ("Main", k.rate);
         c.isolate();
@@ -146,6 +147,10 @@ TEST (SignalChain, BandLimitFrequencies)
     EXPECT_DOUBLE_EQ (SubProcessor::bandLimitFrequency (96001.0), (double) 47251.367f);
     EXPECT_DOUBLE_EQ (SubProcessor::bandLimitFrequency (192000.0), (double) 47251.367f);
     EXPECT_EQ (SubProcessor::bandLimitFrequency (48000.0), 0.0);
+
+    // Every rate at which the band limit runs gets a frequency, also one that
+    // truncates to 48 kHz.
+    EXPECT_NEAR (SubProcessor::bandLimitFrequency (48000.5) / 48000.5, (double) 41751.66f / 88200.0, 1e-12);
 
     // In between, the frequency keeps in step with the measured rates: the
     // 88.2 kHz ratio below 88.2 kHz, moving to the 96 kHz ratio above it.
@@ -374,4 +379,25 @@ TEST (SignalChain, TremorAndVoicingFollowTheirFlags)
         third[flag] = toDb (std::abs (toneAt (y, 22050, 22050, 1500.0, rate44)) / 0.8);
     }
     EXPECT_GT (third[1] - third[0], 10.0) << third[0] << " dB, " << third[1] << " dB";
+}
+
+TEST (SignalChain, AOneChannelBlockLeavesLaterStereoBlocksProcessedOnBothChannels)
+{
+    Chain c ("Main", rate44);
+    c.isolate();
+    c.set (ids::outgain, 6.0f);
+
+    juce::AudioBuffer<double> mono (1, 256);
+    mono.clear();
+    c.chain->process (mono);
+
+    const double expected = plus6dB * isolatedGain ("Main", rate44, 1000.0);
+    EXPECT_NEAR (sineGain (c, 1000.0), expected, 1e-6);
+    auto right = [&c]
+    {
+        const auto x = sine (1000.0, rate44, 0.1, 44100);
+        const auto y = c.run (x, 1);
+        return std::abs (toneAt (y, 22050, 22050, 1000.0, rate44)) / 0.1;
+    };
+    EXPECT_NEAR (right(), expected, 1e-6);
 }
