@@ -49,20 +49,18 @@ bool sharePixels (const juce::Image& a, const juce::Image& b)
     return pa.data == pb.data;
 }
 
-int maxDifference (const juce::Image& a, const juce::Image& b)
+// Whether two images have the same size and the same pixels.
+bool samePixels (const juce::Image& a, const juce::Image& b)
 {
     if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return -1;
-    int worst = 0;
+        return false;
     const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
-            worst = juce::jmax (worst, std::abs ((int) ca.getARGB() - (int) cb.getARGB()) == 0 ? 0 : 1);
-        }
-    return worst;
+            if (pa.getPixelColour (x, y) != pb.getPixelColour (x, y))
+                return false;
+    return true;
 }
 
 bool isBlank (const juce::Image& image)
@@ -172,10 +170,10 @@ TEST (SliderLAF, PositionChoosesTheFrame)
         LookAndSlider ls (c.style);
         const auto drawn = ls.draw (c.proportion);
         EXPECT_FALSE (isBlank (drawn));
-        EXPECT_EQ (maxDifference (drawn, ls.expected (c.frame)), 0);
+        EXPECT_TRUE (samePixels (drawn, ls.expected (c.frame)));
         if (c.frame > 0)
         {
-            EXPECT_NE (maxDifference (drawn, ls.expected (c.frame - 1)), 0);
+            EXPECT_FALSE (samePixels (drawn, ls.expected (c.frame - 1)));
         }
     }
 }
@@ -203,9 +201,9 @@ TEST (SliderLAF, UnlitStripDrawsTheSameFrameAndSwitchingKeepsTheFrameCount)
 
     ls.look.setActive (false);
     const auto unlitPicture = ls.draw (0.7f);
-    EXPECT_NE (maxDifference (litPicture, unlitPicture), 0);
+    EXPECT_FALSE (samePixels (litPicture, unlitPicture));
     EXPECT_TRUE (sharePixels (ls.look.getFrames()[frame], unlit[frame]));
-    EXPECT_EQ (maxDifference (unlitPicture, ls.expected (frame)), 0);
+    EXPECT_TRUE (samePixels (unlitPicture, ls.expected (frame)));
 
     for (int i = 0; i < 5; ++i)
     {
@@ -214,7 +212,7 @@ TEST (SliderLAF, UnlitStripDrawsTheSameFrameAndSwitchingKeepsTheFrameCount)
     }
     EXPECT_EQ (ls.look.getFrames().size(), 92);
     ls.look.setActive (true);
-    EXPECT_EQ (maxDifference (ls.draw (0.7f), litPicture), 0);
+    EXPECT_TRUE (samePixels (ls.draw (0.7f), litPicture));
 }
 
 TEST (SliderLAF, PictureKeepsTheFrameAspectAndTheStyleCentreFactor)
