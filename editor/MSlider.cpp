@@ -1,5 +1,7 @@
 #include "MSlider.h"
 
+#include <iterator>
+
 namespace
 {
 struct Curve
