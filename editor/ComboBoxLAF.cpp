@@ -1,7 +1,5 @@
 #include "ComboBoxLAF.h"
 
-namespace LAFs
-{
 namespace
 {
 float clampedFontHeight (float height) noexcept
@@ -149,4 +147,3 @@ void ComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 
     loadOnChange = 1;
 }
-} // namespace LAFs

@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace LAFs
-{
 // The flat look of the preset list box and of its drop-down list: light grey
 // fills, black text, a thin black border around every list item, and a list
 // that spreads over several columns once there are many presets.
@@ -50,4 +48,3 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboBoxLAF)
 };
-} // namespace LAFs

@@ -31,7 +31,7 @@ int darkestIn (const juce::Image& image, juce::Rectangle<int> area)
     return darkest;
 }
 
-juce::Image drawItem (LAFs::ComboBoxLAF& laf, int w, int h, bool separator, bool active, bool highlighted,
+juce::Image drawItem (ComboBoxLAF& laf, int w, int h, bool separator, bool active, bool highlighted,
                       const juce::String& text = "MWMWMW")
 {
     auto image = blankImage (w, h);
@@ -58,7 +58,7 @@ TEST (ComboBoxLAF, OptionsSpreadTheListOverColumnsAndTargetTheBox)
 
     for (auto c : { Case { 0, 1 }, { 1, 1 }, { 14, 1 }, { 15, 2 }, { 29, 2 }, { 30, 3 }, { 200, 14 } })
     {
-        LAFs::ComboBoxLAF laf;
+        ComboBoxLAF laf;
         juce::ComboBox box;
         box.setSize (240, 26);
         for (int i = 1; i <= c.items; ++i)
@@ -85,7 +85,7 @@ TEST (ComboBoxLAF, OptionsSpreadTheListOverColumnsAndTargetTheBox)
 
 TEST (ComboBoxLAF, ItemsHaveABlackBorderAndTextInTheirState)
 {
-    LAFs::ComboBoxLAF laf;
+    ComboBoxLAF laf;
     const int w = 160, h = 24;
     const auto inner = juce::Rectangle<int> (0, 0, w, h).reduced (1);
     const auto highlightBackground = laf.findColour (juce::PopupMenu::highlightedBackgroundColourId);
@@ -119,7 +119,7 @@ TEST (ComboBoxLAF, ItemsHaveABlackBorderAndTextInTheirState)
 
 TEST (ComboBoxLAF, SeparatorIsAFaintInsetLineInTheMiddleOfItsRow)
 {
-    LAFs::ComboBoxLAF laf;
+    ComboBoxLAF laf;
     const int w = 100, h = 11, middle = 5;
     const auto image = drawItem (laf, w, h, true, true, false, {});
 
@@ -135,7 +135,7 @@ TEST (ComboBoxLAF, SeparatorIsAFaintInsetLineInTheMiddleOfItsRow)
 
 TEST (ComboBoxLAF, AnyDrawnItemSetsLoadOnChangeForGood)
 {
-    LAFs::ComboBoxLAF laf;
+    ComboBoxLAF laf;
     EXPECT_EQ (laf.loadOnChange, 0);
 
     drawItem (laf, 80, 11, true, true, false, {});
@@ -154,7 +154,7 @@ TEST (ComboBoxLAF, AnyDrawnItemSetsLoadOnChangeForGood)
 
 TEST (ComboBoxLAF, BoxTextTurnsBlackAtItsFirstPaint)
 {
-    LAFs::ComboBoxLAF laf;
+    ComboBoxLAF laf;
     juce::ComboBox box;
     box.setLookAndFeel (&laf);
     box.setColour (juce::ComboBox::textColourId, juce::Colours::red);
@@ -175,7 +175,7 @@ TEST (ComboBoxLAF, BoxTextTurnsBlackAtItsFirstPaint)
 
 TEST (ComboBoxLAF, ArrowFadesWhenTheBoxIsDisabled)
 {
-    LAFs::ComboBoxLAF laf;
+    ComboBoxLAF laf;
     const int w = 120, h = 26;
 
     auto drawBox = [&] (bool enabled)
@@ -205,7 +205,7 @@ TEST (ComboBoxLAF, ArrowFadesWhenTheBoxIsDisabled)
 
 TEST (ComboBoxLAF, BoxIsSquareInsideAChoiceProperty)
 {
-    LAFs::ComboBoxLAF laf;
+    ComboBoxLAF laf;
     juce::Value value (juce::var (1));
     juce::ChoicePropertyComponent property (value, "Choice", { "One", "Two" }, { juce::var (1), juce::var (2) });
     auto* box = [&]() -> juce::ComboBox*
