@@ -1,4 +1,5 @@
 #include "ButtonLAF.h"
+#include "ImageCompare.h"
 #include "ImageStrip.h"
 
 #include <BinaryData.h>
@@ -6,6 +7,7 @@
 
 namespace
 {
+using testart::isBlank;
 struct StyleCase
 {
     int style;
@@ -80,16 +82,6 @@ int maxDifference (const juce::Image& a, const juce::Image& b)
 juce::Image asArgb (const juce::Image& frame)
 {
     return frame.convertedToFormat (juce::Image::ARGB);
-}
-
-bool isBlank (const juce::Image& image)
-{
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (pixels.getPixelColour (x, y).getAlpha() != 0)
-                return false;
-    return true;
 }
 
 juce::MouseEvent mouseUpOn (juce::Component& component)

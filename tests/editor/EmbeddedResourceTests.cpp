@@ -1,4 +1,5 @@
 #include "EmbeddedArtwork.h"
+#include "ImageCompare.h"
 #include "ImageStrip.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 
 namespace
 {
+using testart::samePixels;
 using testart::EmbeddedPicture;
 
 bool hasVisiblePixels (const juce::Image& image)
@@ -16,19 +18,6 @@ bool hasVisiblePixels (const juce::Image& image)
             if (pixels.getPixelColour (x, y).getAlpha() > 16)
                 return true;
     return false;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (pa.getPixelColour (x, y) != pb.getPixelColour (x, y))
-                return false;
-    return true;
 }
 
 // Mean position of the pointer's near-white pixels in a knob frame.
