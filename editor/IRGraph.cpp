@@ -1,0 +1,395 @@
+#include "IRGraph.h"
+
+#include "Identifiers.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour backgroundColour = juce::Colour (0xff282828).darker (0.4f);
+const juce::Colour plotFillColour { 0xff0a0a0a };
+const juce::Colour curveColour = juce::Colours::green.withBrightness (1.0f);
+const juce::Colour captionGreen = juce::Colours::green.withBrightness (0.8f);
+const juce::Colour frameColour { 0xff555555 };
+const juce::Colour dimWhite { 0x80ffffff };
+const juce::Colour inputOnColour = juce::Colours::yellow.withAlpha (0.9f);
+const juce::Colour outputOnColour = juce::Colour (0xff04c5ed).withAlpha (0.9f);
+
+constexpr float cornerSize = 5.0f;
+constexpr float curveThickness = 2.5f;
+constexpr float nearestPointTolerance = 0.6f;
+constexpr float readoutDotDiameter = 8.0f;
+constexpr double floorDb = -100.0;
+constexpr float analyserFloorDb = -90.0f;
+
+float limitedHeight (float height)
+{
+    return juce::jlimit (0.1f, 10000.0f, height);
+}
+
+juce::Font plainFont (float height)
+{
+    return juce::Font (juce::FontOptions (limitedHeight (height), juce::Font::plain));
+}
+} // namespace
+
+IRGraph::IRGraph (PluginProcessor* processorToUse, MagnitudeFunction magnitudeSource)
+    : Graph (std::move (magnitudeSource)),
+      processor (processorToUse)
+{
+    startTimer (timerPeriodMs);
+
+    const auto setUp = [this] (juce::ToggleButton& toggle, LAFs::ButtonLAF& laf, const juce::String& key)
+    {
+        addAndMakeVisible (toggle);
+        toggle.setLookAndFeel (&laf);
+        toggle.setClickingTogglesState (true);
+        toggle.addListener (this);
+        const auto setting = processor != nullptr ? processor->getExtraSetting (key, ids::extraTag) : juce::var();
+        toggle.setToggleState (stateFromSetting (setting), juce::dontSendNotification);
+    };
+    setUp (inputToggle, inputToggleLaf, ids::inplot);
+    setUp (outputToggle, outputToggleLaf, ids::outplot);
+
+    applyHideFlags();
+}
+
+IRGraph::~IRGraph()
+{
+    stopTimer();
+    inputToggle.removeListener (this);
+    outputToggle.removeListener (this);
+    inputToggle.setLookAndFeel (nullptr);
+    outputToggle.setLookAndFeel (nullptr);
+    if (auto* analyser = spectrum.getComponent())
+        removeChildComponent (analyser);
+}
+
+bool IRGraph::stateFromSetting (const juce::var& value)
+{
+    // The setting holds the state + 1; a missing setting reads 0, a state of
+    // -1, which counts as on.
+    const int state = static_cast<int> (value) - 1;
+    return state != 0;
+}
+
+void IRGraph::applyHideFlags()
+{
+    inputCurveHidden = ! inputToggle.getToggleState();
+    outputCurveHidden = ! outputToggle.getToggleState();
+    if (spectrumSetInputHidden)
+        spectrumSetInputHidden (inputCurveHidden);
+    if (spectrumSetOutputHidden)
+        spectrumSetOutputHidden (outputCurveHidden);
+}
+
+void IRGraph::attachSpectrum (juce::Component& analyser, std::function<void (bool)> setInputHidden,
+                              std::function<void (bool)> setOutputHidden)
+{
+    if (auto* previous = spectrum.getComponent())
+        removeChildComponent (previous);
+
+    spectrum = &analyser;
+    spectrumSetInputHidden = std::move (setInputHidden);
+    spectrumSetOutputHidden = std::move (setOutputHidden);
+
+    // Added before the toggles' bounds matter: the toggles stay above it.
+    addChildComponent (analyser, 0);
+    analyser.setVisible (true);
+    analyser.setBounds (plotArea);
+    applyHideFlags();
+}
+
+void IRGraph::setDbRange (float newMin, float newMax)
+{
+    dbMin = newMin;
+    dbMax = newMax;
+    repaint();
+}
+
+void IRGraph::timerCallback()
+{
+    updateResponseCurve();
+    repaint();
+}
+
+void IRGraph::storeToggle (juce::ToggleButton& toggle, const juce::String& key)
+{
+    if (processor == nullptr)
+        return;
+
+    const juce::var value (static_cast<int> (toggle.getToggleState()) + 1);
+    processor->setExtraSetting (value, key, ids::extraTag);
+    processor->writeExtraSettingToDefaultPreset (value, key, ids::extraTag);
+    processor->hostNudge = true;
+}
+
+void IRGraph::buttonClicked (juce::Button* button)
+{
+    if (button == &inputToggle)
+    {
+        storeToggle (inputToggle, ids::inplot);
+        inputCurveHidden = ! inputToggle.getToggleState();
+        if (spectrumSetInputHidden)
+            spectrumSetInputHidden (inputCurveHidden);
+    }
+    else if (button == &outputToggle)
+    {
+        storeToggle (outputToggle, ids::outplot);
+        outputCurveHidden = ! outputToggle.getToggleState();
+        if (spectrumSetOutputHidden)
+            spectrumSetOutputHidden (outputCurveHidden);
+    }
+    else
+    {
+        return;
+    }
+    repaint();
+}
+
+void IRGraph::resized()
+{
+    const auto w = static_cast<float> (getWidth());
+    const auto h = static_cast<float> (getHeight());
+    const auto trunc = [] (float v) { return static_cast<int> (v); };
+
+    plotArea = { trunc (0.07f * w), trunc (0.10f * h), trunc (0.85f * w), trunc (0.80f * h) };
+    if (auto* analyser = spectrum.getComponent())
+        analyser->setBounds (plotArea);
+    updateResponseCurve();
+
+    inputToggle.setBounds (trunc (0.86f * w), trunc (0.04f * h), trunc (0.044f * w), trunc (0.04f * h));
+    outputToggle.setBounds (trunc (0.9025f * w), trunc (0.04f * h), trunc (0.06f * w), trunc (0.04f * h));
+    inputToggleLaf.setGeometry ((float) inputToggle.getWidth(), (float) inputToggle.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
+    outputToggleLaf.setGeometry ((float) outputToggle.getWidth(), (float) outputToggle.getHeight(), 0.0f, 0.0f, 0.0f,
+                                 0.0f);
+}
+
+void IRGraph::updateResponseCurve()
+{
+    if (! magnitudeFunction || getWidth() == 0)
+        return;
+
+    const double logMin = std::log10 ((double) minFrequency);
+    const double logMax = std::log10 ((double) sampleRate * 0.5);
+    const double levelSpan = (double) dbMax - (double) dbMin;
+
+    // Without a usable axis (no sample rate yet, or an empty dB range) the
+    // curve keeps its last content.
+    if (! (logMax > logMin) || ! (levelSpan > 0.0))
+        return;
+
+    const auto magnitudes = magnitudeFunction();
+    const auto n = magnitudes.size();
+
+    responsePath.clear();
+    responsePath.startNewSubPath (0.0f, 0.0f);
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        auto value = magnitudes[i];
+        if (! std::isfinite (value))
+            value = 1.0;
+
+        const double frequency = (double) i * (double) sampleRate / (2.0 * (double) n);
+        const double lf = juce::jlimit (logMin, logMax, frequency > 0.0 ? std::log10 (frequency) : logMin);
+        const auto x = (float) ((lf - logMin) / (logMax - logMin));
+
+        const double db = value > 0.0 ? juce::jmax (floorDb, 20.0 * std::log10 (value)) : floorDb;
+        const auto y = (float) juce::jlimit (0.0, 1.0, 1.0 - (db - (double) dbMin) / levelSpan);
+
+        if (i == 0)
+            responsePath.startNewSubPath (x, y);
+        else
+            responsePath.lineTo (x, y);
+    }
+
+    responsePath.applyTransform (juce::AffineTransform::scale ((float) plotArea.getWidth(), (float) plotArea.getHeight())
+                                     .translated ((float) plotArea.getX(), (float) plotArea.getY()));
+}
+
+void IRGraph::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto px = (float) plotArea.getX();
+    const auto py = (float) plotArea.getY();
+    const auto pw = (float) plotArea.getWidth();
+    const auto ph = (float) plotArea.getHeight();
+
+    g.fillAll (backgroundColour);
+    g.setColour (plotFillColour);
+    g.fillRoundedRectangle (plotArea.toFloat(), cornerSize);
+
+    // Captions above the plot.
+    g.setFont (juce::Font (juce::FontOptions (limitedHeight (0.04f * pw), juce::Font::bold)));
+    const auto fh = g.getCurrentFont().getHeight();
+    const int captionY = (int) (py - 2.0f * fh);
+    const int captionH = (int) fh;
+    const auto caption = [&] (const juce::String& text, float x, float width, juce::Justification justification,
+                              juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.drawFittedText (text, (int) x, captionY, (int) width, captionH, justification, 1);
+    };
+    caption ("EQ", px, 0.04f * pw, juce::Justification::centredLeft, captionGreen);
+    caption ("IN", px + 0.93f * pw, 0.05f * pw, juce::Justification::centred,
+             inputToggle.getToggleState() ? inputOnColour : dimWhite);
+    caption ("/", px + 0.957f * pw, 0.05f * pw, juce::Justification::centred, dimWhite);
+    caption ("OUT", px + 0.995f * pw, 0.05f * pw, juce::Justification::centred,
+             outputToggle.getToggleState() ? outputOnColour : dimWhite);
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (plotArea.getPosition());
+        drawFrequencyGrid (g);
+        drawLevelGrids (g);
+    }
+
+    if (! responsePath.isEmpty())
+    {
+        g.setColour (curveColour);
+        g.strokePath (responsePath,
+                      juce::PathStrokeType (curveThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    g.setColour (frameColour);
+    g.drawRoundedRectangle (plotArea.toFloat(), cornerSize, 1.0f);
+
+    const bool hasCurve = responsePath.getBounds().getWidth() != 0.0f;
+    g.setFont (plainFont (0.03f * pw));
+    g.setColour (juce::Colours::white);
+
+    if (mouseIsDown && hasCurve)
+    {
+        juce::Point<float> p;
+        responsePath.getNearestPoint (mousePosition.toFloat(), p, {}, nearestPointTolerance);
+
+        g.setColour (accentColour);
+        g.fillEllipse (juce::Rectangle<float> (readoutDotDiameter, readoutDotDiameter).withCentre (p));
+
+        const auto text = getReadoutText (pw > 0.0f ? (p.x - px) / pw : 0.0f, ph > 0.0f ? (p.y - py) / ph : 0.0f);
+        g.setColour (juce::Colours::white);
+        g.drawFittedText (text, juce::Rectangle<float> (0.25f * w, 0.0f, 0.5f * w, h / 10.0f).toNearestInt(),
+                          juce::Justification::centred, 1);
+    }
+
+    if (! hasCurve)
+        g.drawFittedText (waitingText, 0, 0, getWidth(), getHeight(), juce::Justification::centred, 1);
+}
+
+IRGraph::FrequencyGrid IRGraph::makeFrequencyGrid (float minimumFrequency, float rate)
+{
+    FrequencyGrid grid;
+    grid.decades.push_back (minimumFrequency);
+    if (! (minimumFrequency > 0.0f))
+        return grid;
+
+    float b = minimumFrequency;
+    do
+    {
+        for (int k = 2; k <= 9; ++k)
+            if ((float) k * b <= rate * 0.5f)
+                grid.minor.push_back ((float) k * b);
+        b *= 10.0f;
+        grid.decades.push_back (b);
+    } while (rate * 0.1f > b);
+
+    return grid;
+}
+
+juce::String IRGraph::frequencyLabel (float frequency)
+{
+    if (frequency < 1000.0f)
+        return juce::String (frequency) + "Hz";
+    return juce::String (frequency / 1000.0f) + "kHz";
+}
+
+juce::String IRGraph::levelLabel (float decibels)
+{
+    return juce::String (decibels) + "dB";
+}
+
+void IRGraph::drawFrequencyGrid (juce::Graphics& g)
+{
+    const auto pw = (float) plotArea.getWidth();
+    const auto ph = (float) plotArea.getHeight();
+
+    g.setFont (plainFont (0.03f * pw));
+    g.setColour (juce::Colours::white);
+    g.setOpacity (0.5f);
+
+    const float logMin = std::log10 (minFrequency);
+    const float logSpan = std::log10 (sampleRate * 0.5f) - logMin;
+    if (! (logSpan > 0.0f))
+        return;
+
+    const auto xOf = [&] (float f) { return (std::log10 (f) - logMin) * pw / logSpan; };
+    const auto grid = makeFrequencyGrid (minFrequency, sampleRate);
+
+    for (auto f : grid.minor)
+        g.drawLine (xOf (f), 0.0f, xOf (f), ph, 0.5f);
+
+    for (auto f : grid.decades)
+    {
+        const auto x = xOf (f);
+        g.drawLine (x, 0.0f, x, ph, 1.0f);
+        g.drawFittedText (frequencyLabel (f), (int) (x - 0.05f * pw), (int) (1.02f * ph), (int) (0.1f * pw),
+                          (int) (0.05f * pw), juce::Justification::centred, 1);
+    }
+}
+
+std::vector<float> IRGraph::getResponseMarks() const
+{
+    return { dbMin, dbMin / 2.0f, 0.0f, dbMax / 2.0f, dbMax };
+}
+
+const std::vector<float>& IRGraph::getAnalyserMarks()
+{
+    static const std::vector<float> marks { 0.0f, -6.0f, -12.0f, -18.0f, -24.0f, -30.0f,
+                                            -40.0f, -50.0f, -60.0f, -70.0f, -90.0f };
+    return marks;
+}
+
+void IRGraph::drawLevelGrids (juce::Graphics& g)
+{
+    const auto px = (float) plotArea.getX();
+    const auto py = plotArea.getY();
+    const auto pw = (float) plotArea.getWidth();
+    const auto ph = (float) plotArea.getHeight();
+
+    g.setColour (captionGreen);
+    g.setOpacity (0.9f);
+    g.setFont (g.getCurrentFont().withHeight (limitedHeight (0.03f * pw)));
+
+    const float levelSpan = dbMax - dbMin;
+    if (levelSpan > 0.0f)
+    {
+        for (auto d : getResponseMarks())
+        {
+            const auto y = ph - (d - dbMin) * ph / levelSpan;
+            g.drawLine (0.0f, y, pw, y, 1.0f);
+            g.drawFittedText (levelLabel (d), (int) (px - 0.185f * pw), (int) (y - 0.063f * ph), (int) (0.1f * pw), py,
+                              juce::Justification::centredRight, 1);
+        }
+    }
+
+    for (auto d : getAnalyserMarks())
+    {
+        g.setColour (dimWhite);
+        g.setFont (g.getCurrentFont().withHeight (limitedHeight (0.03f * pw)));
+        const auto y = ph - ph * (d - analyserFloorDb) / -analyserFloorDb;
+        g.drawLine (0.0f, y, pw, y, 1.0f);
+        g.drawFittedText (levelLabel (d), (int) (1.01f * pw), (int) (y - 0.55f * g.getCurrentFont().getHeight()), 40, 20,
+                          juce::Justification::centred, 1);
+    }
+}
+
+juce::String IRGraph::getReadoutText (float x, float y)
+{
+    const float level = dbMax + (dbMin - dbMax) * y;
+    const float logMin = std::log10 (minFrequency);
+    const float frequency = std::pow (10.0f, logMin + (std::log10 (sampleRate * 0.5f) - logMin) * x);
+    return "Freq: " + juce::String (frequency, 1) + "Hz | " + "Amp: " + juce::String (level, 1) + "dB";
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ButtonLAF.h"
+#include "Graph.h"
+
+class PluginProcessor;
+
+// The response graph: the measured frequency response of the "IIR" chain as a
+// green curve over a logarithmic frequency axis from minFrequency to half the
+// sample rate and an adjustable dB range, with frequency and level grids, a
+// read-out under a held press, and the "IN" / "OUT" toggles that show or hide
+// the spectrum analyser's two curves (their states are kept as settings).
+//
+// The processor may be null (a graph without settings, as in a preview).
+class IRGraph : public Graph,
+                public juce::Timer,
+                public juce::Button::Listener
+{
+public:
+    static constexpr int timerPeriodMs = 50;
+    static constexpr const char* waitingText = "Waiting for input signal...";
+
+    IRGraph (PluginProcessor* processorToUse, MagnitudeFunction magnitudeSource);
+    ~IRGraph() override;
+
+    void setDbRange (float newMin, float newMax);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void updateResponseCurve() override;
+    void drawFrequencyGrid (juce::Graphics& g) override;
+    void drawLevelGrids (juce::Graphics& g) override;
+    juce::String getReadoutText (float x, float y) override;
+
+    void timerCallback() override;
+    void buttonClicked (juce::Button* button) override;
+
+    //==============================================================================
+    // Hook for the spectrum analyser. The analyser is a child over the plot
+    // with the plot's bounds; the graph tells it which curves to hide.
+    // TODO(spectrum): once the analyser class is in the tree, this becomes
+    // the owned member `SpectAnalyserComponent spectrum { processor }`, built
+    // in the constructor, and the two functions below become its
+    // setInputHidden / setOutputHidden.
+    void attachSpectrum (juce::Component& analyser, std::function<void (bool)> setInputHidden,
+                         std::function<void (bool)> setOutputHidden);
+    juce::Component* getSpectrum() const noexcept { return spectrum.getComponent(); }
+    bool isInputCurveHidden() const noexcept { return inputCurveHidden; }
+    bool isOutputCurveHidden() const noexcept { return outputCurveHidden; }
+
+    // Frequencies of the grid lines: the decades (10 Hz and up, the last one
+    // may lie beyond half the sample rate) and the lines between them.
+    struct FrequencyGrid
+    {
+        std::vector<float> decades, minor;
+    };
+    static FrequencyGrid makeFrequencyGrid (float minimumFrequency, float rate);
+    static juce::String frequencyLabel (float frequency);
+    static juce::String levelLabel (float decibels);
+
+    // The response grid's marks (dbMin, dbMin / 2, 0, dbMax / 2, dbMax) and
+    // the analyser grid's marks on its 0 to -90 dB scale.
+    std::vector<float> getResponseMarks() const;
+    static const std::vector<float>& getAnalyserMarks();
+
+    juce::ToggleButton& getInputToggle() noexcept { return inputToggle; }
+    juce::ToggleButton& getOutputToggle() noexcept { return outputToggle; }
+
+    PluginProcessor* processor;
+    float dbMax = 3.0f;
+    float dbMin = -3.0f;
+    float minFrequency = 10.0f;
+
+private:
+    static bool stateFromSetting (const juce::var& value);
+    void storeToggle (juce::ToggleButton& toggle, const juce::String& key);
+    void applyHideFlags();
+
+    juce::Component::SafePointer<juce::Component> spectrum;
+    std::function<void (bool)> spectrumSetInputHidden, spectrumSetOutputHidden;
+    bool inputCurveHidden = false;
+    bool outputCurveHidden = false;
+
+    LAFs::ButtonLAF inputToggleLaf { 0, false, false };
+    juce::ToggleButton inputToggle;
+    LAFs::ButtonLAF outputToggleLaf { 0, false, false };
+    juce::ToggleButton outputToggle;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRGraph)
+};
