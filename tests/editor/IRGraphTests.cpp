@@ -317,4 +317,30 @@ TEST (IRGraphSettings, TogglesComeFromTheSettingsAndAreStoredOnClick)
     graph.buttonClicked (&other);
     EXPECT_FALSE (processor.hostNudge);
 }
+
+TEST (IRGraphSettings, DrawsTheProcessorsMeasuredResponse)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    auto& ir = processor.irProcessor;
+    IRGraph graph (&processor, [&ir]
+                   {
+                       if (! ir.isReady())
+                           return std::vector<double>();
+                       ir.measure();
+                       return ir.getMagnitudes();
+                   });
+    graph.setSize (graphWidth, graphHeight);
+    graph.setSampleRate ((float) processor.getSampleRate());
+    graph.timerCallback();
+
+    const auto points = pathPoints (graph.responsePath);
+    ASSERT_EQ (points.size(), (size_t) IRProcessor::fftSize / 2 + 1);
+    for (const auto& p : points)
+    {
+        ASSERT_TRUE (graph.plotArea.toFloat().expanded (0.01f).contains (p)) << p.toString();
+    }
+    EXPECT_GT (graph.responsePath.getBounds().getWidth(), 800.0f);
+    processor.releaseResources();
+}
 } // namespace
