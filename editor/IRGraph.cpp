@@ -257,7 +257,7 @@ void IRGraph::paint (juce::Graphics& g)
     g.setColour (frameColour);
     g.drawRoundedRectangle (plotArea.toFloat(), cornerSize, 1.0f);
 
-    const bool hasCurve = responsePath.getBounds().getWidth() != 0.0f;
+    const bool hasCurve = responsePath.getBounds().getWidth() > 0.0f;
     g.setFont (plainFont (0.03f * pw));
     g.setColour (juce::Colours::white);
 
