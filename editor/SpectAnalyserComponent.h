@@ -5,6 +5,9 @@
 
 #include "SpectrumEngine.h"
 
+#include <atomic>
+#include <vector>
+
 class PluginProcessor;
 
 // The spectra of the processor's input (yellow) and output (cyan) as two
