@@ -36,9 +36,13 @@ juce::Font plainFont (float height)
 
 IRGraph::IRGraph (PluginProcessor* processorToUse, MagnitudeFunction magnitudeSource)
     : Graph (std::move (magnitudeSource)),
-      processor (processorToUse)
+      processor (processorToUse),
+      spectrum (processorToUse)
 {
     startTimer (timerPeriodMs);
+
+    // Added first, so that the toggles stay above it.
+    addAndMakeVisible (spectrum);
 
     const auto setUp = [this] (juce::ToggleButton& toggle, LAFs::ButtonLAF& laf, const juce::String& key)
     {
@@ -62,8 +66,6 @@ IRGraph::~IRGraph()
     outputToggle.removeListener (this);
     inputToggle.setLookAndFeel (nullptr);
     outputToggle.setLookAndFeel (nullptr);
-    if (auto* analyser = spectrum.getComponent())
-        removeChildComponent (analyser);
 }
 
 bool IRGraph::stateFromSetting (const juce::var& value)
@@ -78,27 +80,8 @@ void IRGraph::applyHideFlags()
 {
     inputCurveHidden = ! inputToggle.getToggleState();
     outputCurveHidden = ! outputToggle.getToggleState();
-    if (spectrumSetInputHidden)
-        spectrumSetInputHidden (inputCurveHidden);
-    if (spectrumSetOutputHidden)
-        spectrumSetOutputHidden (outputCurveHidden);
-}
-
-void IRGraph::attachSpectrum (juce::Component& analyser, std::function<void (bool)> setInputHidden,
-                              std::function<void (bool)> setOutputHidden)
-{
-    if (auto* previous = spectrum.getComponent())
-        removeChildComponent (previous);
-
-    spectrum = &analyser;
-    spectrumSetInputHidden = std::move (setInputHidden);
-    spectrumSetOutputHidden = std::move (setOutputHidden);
-
-    // Added before the toggles' bounds matter: the toggles stay above it.
-    addChildComponent (analyser, 0);
-    analyser.setVisible (true);
-    analyser.setBounds (plotArea);
-    applyHideFlags();
+    spectrum.setInputHidden (inputCurveHidden);
+    spectrum.setOutputHidden (outputCurveHidden);
 }
 
 void IRGraph::setDbRange (float newMin, float newMax)
@@ -131,15 +114,13 @@ void IRGraph::buttonClicked (juce::Button* button)
     {
         storeToggle (inputToggle, ids::inplot);
         inputCurveHidden = ! inputToggle.getToggleState();
-        if (spectrumSetInputHidden)
-            spectrumSetInputHidden (inputCurveHidden);
+        spectrum.setInputHidden (inputCurveHidden);
     }
     else if (button == &outputToggle)
     {
         storeToggle (outputToggle, ids::outplot);
         outputCurveHidden = ! outputToggle.getToggleState();
-        if (spectrumSetOutputHidden)
-            spectrumSetOutputHidden (outputCurveHidden);
+        spectrum.setOutputHidden (outputCurveHidden);
     }
     else
     {
@@ -155,8 +136,7 @@ void IRGraph::resized()
     const auto trunc = [] (float v) { return static_cast<int> (v); };
 
     plotArea = { trunc (0.07f * w), trunc (0.10f * h), trunc (0.85f * w), trunc (0.80f * h) };
-    if (auto* analyser = spectrum.getComponent())
-        analyser->setBounds (plotArea);
+    spectrum.setBounds (plotArea);
     updateResponseCurve();
 
     inputToggle.setBounds (trunc (0.86f * w), trunc (0.04f * h), trunc (0.044f * w), trunc (0.04f * h));

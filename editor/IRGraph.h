@@ -2,6 +2,7 @@
 
 #include "ButtonLAF.h"
 #include "Graph.h"
+#include "SpectAnalyserComponent.h"
 
 class PluginProcessor;
 
@@ -36,15 +37,9 @@ public:
     void buttonClicked (juce::Button* button) override;
 
     //==============================================================================
-    // Hook for the spectrum analyser. The analyser is a child over the plot
-    // with the plot's bounds; the graph tells it which curves to hide.
-    // TODO(spectrum): once the analyser class is in the tree, this becomes
-    // the owned member `SpectAnalyserComponent spectrum { processor }`, built
-    // in the constructor, and the two functions below become its
-    // setInputHidden / setOutputHidden.
-    void attachSpectrum (juce::Component& analyser, std::function<void (bool)> setInputHidden,
-                         std::function<void (bool)> setOutputHidden);
-    juce::Component* getSpectrum() const noexcept { return spectrum.getComponent(); }
+    // The spectrum analyser: a child over the plot with the plot's bounds;
+    // the toggles decide which of its curves are hidden.
+    SpectAnalyserComponent& getSpectrum() noexcept { return spectrum; }
     bool isInputCurveHidden() const noexcept { return inputCurveHidden; }
     bool isOutputCurveHidden() const noexcept { return outputCurveHidden; }
 
@@ -70,14 +65,13 @@ public:
     float dbMax = 3.0f;
     float dbMin = -3.0f;
     float minFrequency = 10.0f;
+    SpectAnalyserComponent spectrum;
 
 private:
     static bool stateFromSetting (const juce::var& value);
     void storeToggle (juce::ToggleButton& toggle, const juce::String& key);
     void applyHideFlags();
 
-    juce::Component::SafePointer<juce::Component> spectrum;
-    std::function<void (bool)> spectrumSetInputHidden, spectrumSetOutputHidden;
     bool inputCurveHidden = false;
     bool outputCurveHidden = false;
 

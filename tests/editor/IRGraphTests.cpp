@@ -79,10 +79,10 @@ TEST_F (IRGraphFixture, LayoutFollowsTheGraphSize)
     EXPECT_EQ (graph.getInputToggle().getBounds(), juce::Rectangle<int> (860, 20, 44, 20));
     EXPECT_EQ (graph.getOutputToggle().getBounds(), juce::Rectangle<int> (902, 20, 60, 20));
 
-    juce::Component analyser;
-    graph.attachSpectrum (analyser, {}, {});
+    EXPECT_EQ (graph.getSpectrum().getParentComponent(), &graph);
+    EXPECT_EQ (graph.getIndexOfChildComponent (&graph.getSpectrum()), 0);  // below the toggles
     graph.setSize (800, 300);
-    EXPECT_EQ (analyser.getBounds(), graph.plotArea);
+    EXPECT_EQ (graph.getSpectrum().getBounds(), graph.plotArea);
     EXPECT_EQ (graph.plotArea, juce::Rectangle<int> (56, 30, 680, 240));
 }
 
@@ -277,20 +277,14 @@ TEST (IRGraphSettings, TogglesComeFromTheSettingsAndAreStoredOnClick)
         EXPECT_EQ (graph.getOutputToggle().getToggleState(), c.on) << c.stored.toString();
         EXPECT_EQ (graph.isInputCurveHidden(), ! c.on);
 
-        bool inputHidden = ! c.on, outputHidden = ! c.on;
-        juce::Component analyser;
-        graph.attachSpectrum (analyser, [&] (bool h) { inputHidden = h; }, [&] (bool h) { outputHidden = h; });
-        EXPECT_EQ (inputHidden, ! c.on);
-        EXPECT_EQ (outputHidden, ! c.on);
-        EXPECT_EQ (analyser.getParentComponent(), &graph);
+        EXPECT_EQ (graph.getSpectrum().isInputHidden(), ! c.on);
+        EXPECT_EQ (graph.getSpectrum().isOutputHidden(), ! c.on);
     }
 
     processor.setExtraSetting (juce::var(), ids::inplot, ids::extraTag);
     processor.setExtraSetting (juce::var(), ids::outplot, ids::extraTag);
     IRGraph graph (&processor, {});
-    bool inputHidden = false, outputHidden = false;
-    juce::Component analyser;
-    graph.attachSpectrum (analyser, [&] (bool h) { inputHidden = h; }, [&] (bool h) { outputHidden = h; });
+    auto& analyser = graph.getSpectrum();
 
     processor.hostNudge = false;
     graph.getInputToggle().setToggleState (false, juce::dontSendNotification);
@@ -298,8 +292,8 @@ TEST (IRGraphSettings, TogglesComeFromTheSettingsAndAreStoredOnClick)
     EXPECT_EQ ((int) processor.getExtraSetting (ids::inplot, ids::extraTag), 1);
     EXPECT_EQ ((int) processor.readExtraSettingFromDefaultPreset (ids::inplot, ids::extraTag), 1);
     EXPECT_TRUE (processor.hostNudge);
-    EXPECT_TRUE (inputHidden);
-    EXPECT_FALSE (outputHidden);
+    EXPECT_TRUE (analyser.isInputHidden());
+    EXPECT_FALSE (analyser.isOutputHidden());
 
     processor.hostNudge = false;
     graph.getOutputToggle().setToggleState (false, juce::dontSendNotification);
@@ -309,7 +303,7 @@ TEST (IRGraphSettings, TogglesComeFromTheSettingsAndAreStoredOnClick)
     EXPECT_EQ ((int) processor.getExtraSetting (ids::outplot, ids::extraTag), 2);
     EXPECT_EQ ((int) processor.readExtraSettingFromDefaultPreset (ids::outplot, ids::extraTag), 2);
     EXPECT_TRUE (processor.hostNudge);
-    EXPECT_FALSE (outputHidden);
+    EXPECT_FALSE (analyser.isOutputHidden());
 
     // A button that is not one of the toggles changes nothing.
     processor.hostNudge = false;
