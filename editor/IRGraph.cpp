@@ -78,10 +78,8 @@ bool IRGraph::stateFromSetting (const juce::var& value)
 
 void IRGraph::applyHideFlags()
 {
-    inputCurveHidden = ! inputToggle.getToggleState();
-    outputCurveHidden = ! outputToggle.getToggleState();
-    spectrum.setInputHidden (inputCurveHidden);
-    spectrum.setOutputHidden (outputCurveHidden);
+    spectrum.setInputHidden (! inputToggle.getToggleState());
+    spectrum.setOutputHidden (! outputToggle.getToggleState());
 }
 
 void IRGraph::setDbRange (float newMin, float newMax)
@@ -113,14 +111,12 @@ void IRGraph::buttonClicked (juce::Button* button)
     if (button == &inputToggle)
     {
         storeToggle (inputToggle, ids::inplot);
-        inputCurveHidden = ! inputToggle.getToggleState();
-        spectrum.setInputHidden (inputCurveHidden);
+        spectrum.setInputHidden (! inputToggle.getToggleState());
     }
     else if (button == &outputToggle)
     {
         storeToggle (outputToggle, ids::outplot);
-        outputCurveHidden = ! outputToggle.getToggleState();
-        spectrum.setOutputHidden (outputCurveHidden);
+        spectrum.setOutputHidden (! outputToggle.getToggleState());
     }
     else
     {

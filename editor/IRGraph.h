@@ -40,8 +40,8 @@ public:
     // The spectrum analyser: a child over the plot with the plot's bounds;
     // the toggles decide which of its curves are hidden.
     SpectAnalyserComponent& getSpectrum() noexcept { return spectrum; }
-    bool isInputCurveHidden() const noexcept { return inputCurveHidden; }
-    bool isOutputCurveHidden() const noexcept { return outputCurveHidden; }
+    bool isInputCurveHidden() const noexcept { return spectrum.isInputHidden(); }
+    bool isOutputCurveHidden() const noexcept { return spectrum.isOutputHidden(); }
 
     // Frequencies of the grid lines: the decades (10 Hz and up, the last one
     // may lie beyond half the sample rate) and the lines between them.
@@ -72,8 +72,6 @@ private:
     void storeToggle (juce::ToggleButton& toggle, const juce::String& key);
     void applyHideFlags();
 
-    bool inputCurveHidden = false;
-    bool outputCurveHidden = false;
 
     LAFs::ButtonLAF inputToggleLaf { 0, false, false };
     juce::ToggleButton inputToggle;

@@ -5,17 +5,11 @@
 
 #include <cmath>
 
-SpectAnalyserComponent::SpectAnalyserComponent (PluginProcessor& processorToUse)
-    : SpectAnalyserComponent (&processorToUse)
-{
-}
-
 SpectAnalyserComponent::SpectAnalyserComponent (PluginProcessor* processorToUse)
     : processor (processorToUse),
       inputEngine (processorToUse != nullptr ? &processorToUse->inputQueue : nullptr),
       outputEngine (processorToUse != nullptr ? &processorToUse->outputQueue : nullptr)
 {
-    jassert (processor != nullptr);
     if (processor != nullptr)
         bypassValue = processor->apvts.getRawParameterValue (ids::bypass);
 

@@ -31,7 +31,6 @@ public:
     static juce::Colour inputColour() noexcept { return juce::Colours::yellow.withAlpha (curveAlpha); }
     static juce::Colour outputColour() noexcept { return juce::Colour (0xff04c5ed).withAlpha (curveAlpha); }
 
-    explicit SpectAnalyserComponent (PluginProcessor& processorToUse);
     explicit SpectAnalyserComponent (PluginProcessor* processorToUse);
     ~SpectAnalyserComponent() override;
 

@@ -219,7 +219,7 @@ struct AnalyserFixture : public ::testing::Test
         processor->setRateAndBufferSizeDetails (sampleRate, blockLength);
         processor->inputQueue.prepare();
         processor->outputQueue.prepare();
-        analyser = std::make_unique<SpectAnalyserComponent> (*processor);
+        analyser = std::make_unique<SpectAnalyserComponent> (processor.get());
         analyser->setSize (width, height);
     }
 
