@@ -1,12 +1,55 @@
 #include "Q_615.h"
 
-#include <cfloat>
+#include "ShaperLanes.h"
+
 #include <cmath>
 
 const float softClipOutputGain = std::pow (10.0f, -0.2f);
 const float sineFoldOutputGain = std::pow (10.0f, 0.2f);
 
 std::atomic<float> Q_615::lastCutoff { 3.0f };
+
+namespace
+{
+using shaperlanes::Scalar;
+
+// Blocks are shaped in pieces that fit on the stack, each piece first through
+// the stateless fold, then through the DC trackers.
+constexpr int piece = shaperlanes::maxPiece;
+
+#if Q738_SHAPER_SSE2
+using shaperlanes::Pair;
+
+// Selects a where the mask is set, b elsewhere.
+inline __m128d select (__m128d mask, __m128d a, __m128d b) noexcept
+{
+    return _mm_or_pd (_mm_and_pd (mask, a), _mm_andnot_pd (mask, b));
+}
+#endif
+
+// d[i] := the fold of the drive of x[i].
+void foldPiece (const double* x, double* d, int n, double a) noexcept
+{
+#if Q738_SHAPER_AVX2
+    if (shaperlanes::wideLanes())
+    {
+        shaperlanes::foldPieceAvx2 (x, d, n, a);
+        return;
+    }
+#endif
+
+    int i = 0;
+#if Q738_SHAPER_SSE2
+    const auto aV = Pair::set (a);
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd (d + i, shaperlanes::drive<Pair> (aV, _mm_loadu_pd (x + i)));
+#endif
+    for (; i < n; ++i)
+        d[i] = shaperlanes::drive<Scalar> (a, x[i]);
+
+    shaperlanes::foldPiece (d, n);
+}
+} // namespace
 
 Q_615::Q_615 (stk::DSPContext* context)
     : dcTrackers { { OnePoleLP (context, (double) foldCore (0.0f)),
@@ -69,52 +112,20 @@ void Q_615::prepare (const juce::dsp::ProcessSpec&) noexcept
 
 float Q_615::foldCore (float s) noexcept
 {
-    const float a = std::sin (s);
-    const float a2 = a * a;
-    const float a4 = a2 * a2;
-    const float b = std::sin (a4 * a4 + a - 0.1f);
-    const float b2 = b * b;
-    const float c = std::sin (b2 * b2 + b - 0.1f);
-    return c * c + c - 0.1f;
-}
-
-float Q_615::drive (float a, double x) noexcept
-{
-    // The drive is rounded to single precision; values beyond the float range
-    // saturate there instead of overflowing (which would be undefined).
-    const auto driven = juce::jlimit ((double) -FLT_MAX, (double) FLT_MAX, (double) a * x);
-    return static_cast<float> (driven);
+    return static_cast<float> (shaperlanes::foldCore ((double) s));
 }
 
 void Q_615::fullProcess (Q_615& unit, double& x, int channel) noexcept
 {
     const float a = unit.amount;
-    const double y = unit.shaper (unit, drive (a, x), channel);
+    const auto s = static_cast<float> (shaperlanes::drive<Scalar> ((double) a, x));
+    const double y = unit.shaper (unit, s, channel);
     x = y + (1.0 - (double) a) * x;
-}
-
-float Q_615::softClip (float s) noexcept
-{
-    float b = juce::jlimit (-1.0f, 1.0f, s);
-
-    // b2 / 3 as a multiplication by the double nearest 1/3: the quotient can
-    // differ in its last double bit, but the float result of the three steps
-    // is the same for every float in [-1, 1] (checked exhaustively), and a
-    // division is several times slower.
-    constexpr double oneThird = 1.0 / 3.0;
-
-    for (int i = 0; i < 3; ++i)
-    {
-        const float b2 = b * b;
-        b = static_cast<float> ((1.0 - (double) b2 * oneThird) * 1.5 * (double) b);
-    }
-
-    return b * softClipOutputGain;
 }
 
 float Q_615::softClipShaper (Q_615&, float s, int) noexcept
 {
-    return softClip (s);
+    return static_cast<float> (shaperlanes::softClip<Scalar> ((double) s, (double) softClipOutputGain));
 }
 
 float Q_615::foldAndTrack (float s, int channel) noexcept
@@ -138,24 +149,138 @@ float Q_615::sineFoldShaper (Q_615& unit, float s, int channel) noexcept
     return unit.foldAndTrack (s, channel);
 }
 
+void Q_615::softClipBlock (double* data, int numSamples) const noexcept
+{
+    const auto a = (double) amount;
+    const auto dry = 1.0 - a;
+    const auto gain = (double) softClipOutputGain;
+    int i = 0;
+
+#if Q738_SHAPER_AVX2
+    if (shaperlanes::wideLanes())
+        i = shaperlanes::softClipAvx2 (data, numSamples, a, dry, gain);
+#endif
+
+#if Q738_SHAPER_SSE2
+    const auto aV = Pair::set (a), dryV = Pair::set (dry), gainV = Pair::set (gain);
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        const auto x = _mm_loadu_pd (data + i);
+        const auto y = shaperlanes::softClip<Pair> (shaperlanes::drive<Pair> (aV, x), gainV);
+        _mm_storeu_pd (data + i, y + dryV * x);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+    {
+        const auto y = shaperlanes::softClip<Scalar> (shaperlanes::drive<Scalar> (a, data[i]), gain);
+        data[i] = y + dry * data[i];
+    }
+}
+
+void Q_615::foldBlock (double* data, int numSamples, int channel) noexcept
+{
+    const auto a = (double) amount;
+    const auto dry = 1.0 - a;
+    const auto gain = (double) sineFoldOutputGain;
+    const bool tracked = channel == 0 || channel == 1;
+    auto& tracker = dcTrackers[(size_t) (channel & 1)];
+    const auto k = tracker.getCoefficient();
+    const auto oneMinusK = 1.0 - k;
+    auto z = tracker.getState();
+    double d[piece];
+
+    for (int start = 0; start < numSamples; start += piece)
+    {
+        const int n = std::min (piece, numSamples - start);
+        auto* x = data + start;
+        foldPiece (x, d, n, a);
+
+        for (int i = 0; i < n; ++i)
+        {
+            double y;
+
+            if (! tracked)
+            {
+                y = Scalar::toFloat (d[i] * gain);
+            }
+            else if (std::isnan (d[i]))
+            {
+                y = d[i];
+            }
+            else
+            {
+                z = oneMinusK * d[i] + k * z;
+                y = Scalar::toFloat (Scalar::toFloat (d[i] - z) * gain);
+            }
+
+            x[i] = y + dry * x[i];
+        }
+    }
+
+    if (tracked)
+        tracker.setState (z);
+}
+
 void Q_615::processBlock (double* data, int numSamples, int channel) noexcept
 {
     if (process == &passThrough)
         return;
 
-    const float a = amount;
-    const double dry = 1.0 - (double) a;
-
     if (shaper == &softClipShaper)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = (double) softClip (drive (a, data[i])) + dry * data[i];
-    }
+        softClipBlock (data, numSamples);
     else
+        foldBlock (data, numSamples, channel);
+}
+
+void Q_615::processPair (double* left, double* right, int numSamples) noexcept
+{
+    if (process == &passThrough)
+        return;
+
+#if Q738_SHAPER_SSE2
+    if (shaper == &sineFoldShaper)
     {
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = (double) foldAndTrack (drive (a, data[i]), channel) + dry * data[i];
+        const auto a = (double) amount;
+        const auto dryV = Pair::set (1.0 - a);
+        const auto gainV = Pair::set ((double) sineFoldOutputGain);
+        const auto k = _mm_set_pd (dcTrackers[1].getCoefficient(), dcTrackers[0].getCoefficient());
+        const auto oneMinusK = Pair::set (1.0) - k;
+        auto z = _mm_set_pd (dcTrackers[1].getState(), dcTrackers[0].getState());
+        double dl[piece], dr[piece];
+
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int n = std::min (piece, numSamples - start);
+            auto* l = left + start;
+            auto* r = right + start;
+            foldPiece (l, dl, n, a);
+            foldPiece (r, dr, n, a);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto d = _mm_set_pd (dr[i], dl[i]);
+                const auto isNan = _mm_cmpunord_pd (d, d);
+                const auto tracked = oneMinusK * d + k * z;
+                z = select (isNan, z, tracked);
+                const auto y = select (isNan, d, Pair::toFloat (Pair::toFloat (d - tracked) * gainV));
+                const auto x = _mm_set_pd (r[i], l[i]);
+                const auto out = y + dryV * x;
+                _mm_storel_pd (l + i, out);
+                _mm_storeh_pd (r + i, out);
+            }
+        }
+
+        alignas (16) double states[2];
+        _mm_store_pd (states, z);
+        dcTrackers[0].setState (states[0]);
+        dcTrackers[1].setState (states[1]);
+        return;
     }
+#endif
+
+    processBlock (left, numSamples, 0);
+    processBlock (right, numSamples, 1);
 }
 
 void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::AudioBlock<double> block) noexcept
@@ -164,10 +289,18 @@ void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::A
     const auto numSamples = (int) block.getNumSamples();
 
     // Each unit keeps its state per channel, so running the sine fold channel
-    // by channel gives the same samples as running it across the channels.
+    // by channel (or two channels side by side) gives the same samples as
+    // running it across the channels.
     for (int ch = 0; ch < numChannels; ++ch)
         softClip.processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    int first = 0;
+    if (numChannels >= 2)
+    {
+        sineFold.processPair (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        first = 2;
+    }
+
+    for (int ch = first; ch < numChannels; ++ch)
         sineFold.processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
 }

@@ -28,8 +28,14 @@ public:
 
     // The same as processSample on every sample of one channel's data, in
     // order, with the unit's settings looked at once per call instead of once
-    // per sample. The results are identical.
+    // per sample. The results are identical: the shapers run over the block in
+    // passes of two samples at a time, and the sine fold's DC tracker follows
+    // in a pass of its own.
     void processBlock (double* data, int numSamples, int channel) noexcept;
+
+    // processBlock on channels 0 and 1 together: the two DC trackers run in
+    // one pass, side by side.
+    void processPair (double* left, double* right, int numSamples) noexcept;
 
     // Above 0.0001 selects the full process with min(1, x); anything else
     // (NaN included) gives amount 0 and pass-through.
@@ -65,9 +71,10 @@ private:
     static float softClipShaper (Q_615& unit, float s, int channel) noexcept;
     static float sineFoldShaper (Q_615& unit, float s, int channel) noexcept;
 
-    static float drive (float a, double x) noexcept;
-    static float softClip (float s) noexcept;
     float foldAndTrack (float s, int channel) noexcept;
+
+    void softClipBlock (double* data, int numSamples) const noexcept;
+    void foldBlock (double* data, int numSamples, int channel) noexcept;
 
     float amount = 0.5f;
     ProcessFn process = &passThrough;

@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "ChainModel.h"
+#include "dsp/ShaperLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -175,18 +176,9 @@ std::map<std::string, std::vector<double>> readRenders()
     }
     return stored;
 }
-} // namespace
 
-TEST (ChainAccuracy, MatchesStoredPerSampleRenders)
+void expectWithinBounds (const std::vector<Case>& cases)
 {
-    const auto cases = renderAll();
-
-    if (std::getenv ("Q738_WRITE_CHAIN_RENDERS") != nullptr)
-    {
-        writeRenders (cases);
-        GTEST_SKIP() << "renders written to " << rendersFile().getFullPathName();
-    }
-
     const auto stored = readRenders();
     ASSERT_FALSE (stored.empty()) << "no stored renders at " << rendersFile().getFullPathName();
 
@@ -214,6 +206,34 @@ TEST (ChainAccuracy, MatchesStoredPerSampleRenders)
         // The renders must carry signal for the comparison to mean anything.
         EXPECT_GT (maxLevel, 0.1);
         EXPECT_LE (maxDeviation, c.bound) << "worst at sample " << worst;
-        std::printf ("[ deviation ] %-28s %.3g at %zu (%g)\n", c.name.c_str(), maxDeviation, worst, it->second[worst]);
+        std::printf ("[ deviation ] %-28s %.3g\n", c.name.c_str(), maxDeviation);
     }
+}
+
+// Restores the widest shaper passes however the test ends.
+struct NarrowLanes
+{
+    NarrowLanes() { shaperlanes::allowWideLanes (false); }
+    ~NarrowLanes() { shaperlanes::allowWideLanes (true); }
+};
+} // namespace
+
+TEST (ChainAccuracy, MatchesStoredPerSampleRenders)
+{
+    const auto cases = renderAll();
+
+    if (std::getenv ("Q738_WRITE_CHAIN_RENDERS") != nullptr)
+    {
+        writeRenders (cases);
+        GTEST_SKIP() << "renders written to " << rendersFile().getFullPathName();
+    }
+
+    expectWithinBounds (cases);
+}
+
+// The two-lane passes, which run where the processor lacks AVX2 and FMA.
+TEST (ChainAccuracy, TwoLanePassesMatchStoredRendersToo)
+{
+    const NarrowLanes narrow;
+    expectWithinBounds (renderAll());
 }
