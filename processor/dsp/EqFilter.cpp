@@ -1,5 +1,7 @@
 #include "EqFilter.h"
 
+#include "BiquadPair.h"
+
 #include <cmath>
 
 namespace
@@ -51,12 +53,16 @@ void EqFilter::prepare (const juce::dsp::ProcessSpec& newSpec)
         s.gainSmoother.setCurrentAndTargetValue (s.gain);
 
         s.iir.prepare (sideSpec);
+        s.designedFrequency = std::numeric_limits<float>::quiet_NaN(); // the rate may have changed
     }
 
     updateCoefficients();
 
     for (auto& s : sides)
+    {
         s.iir.reset();
+        s.z1 = s.z2 = 0.0;
+    }
 }
 
 void EqFilter::setFrequency (float f0, float f1)
@@ -106,6 +112,16 @@ void EqFilter::updateCoefficients() noexcept
         s.q = s.qSmoother.getCurrentValue();
         s.gain = s.gainSmoother.getCurrentValue();
 
+        // The setters run this once each per band update; a side whose
+        // settings did not move keeps its coefficients.
+        if (juce::exactlyEqual (s.frequency, s.designedFrequency) && juce::exactlyEqual (s.q, s.designedQ)
+            && juce::exactlyEqual (s.gain, s.designedGain))
+            continue;
+
+        s.designedFrequency = s.frequency;
+        s.designedQ = s.q;
+        s.designedGain = s.gain;
+
         const auto f = static_cast<double> (s.frequency);
         const auto q = static_cast<double> (s.q);
         const auto g = static_cast<double> (s.gain);
@@ -154,28 +170,47 @@ void EqFilter::process (juce::AudioBuffer<double>& buffer) noexcept
     const auto numSamples = buffer.getNumSamples();
     const auto numSides = std::min (2, buffer.getNumChannels());
 
-    if (numSamples > 0)
+    if (numSamples > 0 && numSides > 0)
     {
-        juce::dsp::AudioBlock<double> block (buffer);
+        auto* l = buffer.getWritePointer (0);
+        auto* r = numSides > 1 ? buffer.getWritePointer (1) : nullptr;
 
-        for (int c = 0; c < numSides; ++c)
+        if (type == peakNyquist)
         {
-            auto& s = sides[static_cast<size_t> (c)];
-            auto mono = block.getSingleChannelBlock (static_cast<size_t> (c));
-
-            if (type == peakNyquist)
-            {
-                s.peaking.process (mono);
-            }
+            if (r != nullptr)
+                PeakingSection::processPair (sides[0].peaking, sides[1].peaking, l, r, numSamples);
             else
+                sides[0].peaking.process (juce::dsp::AudioBlock<double> (&l, 1, (size_t) numSamples));
+        }
+        else
+        {
+            auto coefficients = [] (const Side& s)
             {
-                s.iir.process (juce::dsp::ProcessContextReplacing<double> (mono));
+                const auto* c = s.iir.state->getRawCoefficients();
+                return biquad::Coefficients { c[0], c[1], c[2], c[3], c[4] };
+            };
 
-                // JUCE flushes tiny and NaN states after the block; an infinite
-                // last sample can leave an infinite state that would spoil the
-                // next block, so clear the states then.
-                if (! std::isfinite (mono.getSample (0, numSamples - 1)))
-                    s.iir.reset();
+            auto& s0 = sides[0];
+            auto& s1 = sides[1];
+
+            if (r != nullptr)
+                biquad::runPair<biquad::Order::juce> (l, r, numSamples, coefficients (s0), coefficients (s1), s0.z1, s0.z2, s1.z1, s1.z2);
+            else
+                biquad::run<biquad::Order::juce> (l, numSamples, coefficients (s0), s0.z1, s0.z2);
+
+            for (int c = 0; c < numSides; ++c)
+            {
+                auto& s = sides[static_cast<size_t> (c)];
+
+                // JUCE's IIR filter snaps tiny and NaN states to zero after
+                // each block; an infinite last sample can leave an infinite
+                // state that would spoil the next block, so clear the states
+                // then.
+                juce::dsp::util::snapToZero (s.z1);
+                juce::dsp::util::snapToZero (s.z2);
+
+                if (! std::isfinite (buffer.getSample (c, numSamples - 1)))
+                    s.z1 = s.z2 = 0.0;
             }
         }
     }

@@ -5,6 +5,8 @@
 
 #include "PeakingSection.h"
 
+#include <limits>
+
 // A second-order section of the signal chains: low-pass, high-pass or peak,
 // with separate settings for the first and the second channel (sides 0 and
 // 1). New frequencies, Qs and gains do not jump: six linear smoothers glide
@@ -77,8 +79,15 @@ private:
 
         juce::SmoothedValue<float> frequencySmoother, qSmoother, gainSmoother;
 
+        // Types 0 to 2: the coefficients live in the duplicator's shared
+        // coefficient object; the states are run here, both sides together.
         Duplicator iir;
+        double z1 = 0.0, z2 = 0.0;
         PeakingSection peaking;
+
+        // The settings of the present design; NaN before the first one.
+        float designedFrequency = std::numeric_limits<float>::quiet_NaN();
+        float designedQ = 0.0f, designedGain = 0.0f;
     };
 
     static size_t sideIndex (int side) noexcept { return side == 1 ? 1u : 0u; }

@@ -1,5 +1,7 @@
 #include "PeakingSection.h"
 
+#include "BiquadPair.h"
+
 #include <cmath>
 #include <limits>
 
@@ -31,6 +33,12 @@ void PeakingSection::prepare (const juce::dsp::ProcessSpec& spec)
 
 void PeakingSection::setParameters (double frequencyHz, double bandwidthFactor, double linearGain)
 {
+    // Same inputs, same coefficients: the design depends on nothing else
+    // but the rate, which only prepare changes (and redesigns for).
+    if (juce::exactlyEqual (frequency, frequencyHz) && juce::exactlyEqual (bandwidth, bandwidthFactor)
+        && juce::exactlyEqual (gain, linearGain))
+        return;
+
     frequency = frequencyHz;
     bandwidth = bandwidthFactor;
     gain = linearGain;
@@ -96,25 +104,30 @@ void PeakingSection::process (const juce::dsp::AudioBlock<double>& block) noexce
     const auto numChannels = juce::jmin (block.getNumChannels(), z1.size());
     const auto numSamples = block.getNumSamples();
 
+    const biquad::Coefficients c { b0, b1, b2, a1, a2 };
+
     for (size_t ch = 0; ch < numChannels; ++ch)
-    {
-        auto* data = block.getChannelPointer (ch);
-        auto s1 = z1[ch], s2 = z2[ch];
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const auto x = data[i];
-            const auto y = b0 * x + s1;
-            s1 = b1 * x + s2 - a1 * y;
-            s2 = b2 * x - a2 * y;
-            data[i] = y;
-        }
-
-        z1[ch] = s1;
-        z2[ch] = s2;
-    }
+        biquad::run<biquad::Order::peaking> (block.getChannelPointer (ch), (int) numSamples, c, z1[ch], z2[ch]);
 
     flushStates();
+}
+
+void PeakingSection::processPair (PeakingSection& left, PeakingSection& right, double* l, double* r, int numSamples) noexcept
+{
+    if (left.z1.empty() || right.z1.empty())
+    {
+        double* channels[] = { l, r };
+        left.process (juce::dsp::AudioBlock<double> (channels, 1, (size_t) numSamples));
+        right.process (juce::dsp::AudioBlock<double> (channels + 1, 1, (size_t) numSamples));
+        return;
+    }
+
+    biquad::runPair<biquad::Order::peaking> (l, r, numSamples,
+                                             { left.b0, left.b1, left.b2, left.a1, left.a2 },
+                                             { right.b0, right.b1, right.b2, right.a1, right.a2 },
+                                             left.z1[0], left.z2[0], right.z1[0], right.z2[0]);
+    left.flushStates();
+    right.flushStates();
 }
 
 void PeakingSection::process (juce::AudioBuffer<double>& buffer) noexcept

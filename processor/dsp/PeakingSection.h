@@ -21,7 +21,8 @@ public:
     // clears the states, then designs the coefficients.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    // Frequency in Hz, bandwidth factor (1 / Q), linear gain; redesigns.
+    // Frequency in Hz, bandwidth factor (1 / Q), linear gain; redesigns
+    // when any of them differs from the present design's.
     void setParameters (double frequencyHz, double bandwidthFactor, double linearGain);
 
     // The design from the stored frequency, bandwidth factor and gain.
@@ -40,6 +41,10 @@ public:
     // infinite states are set to 0.
     void process (const juce::dsp::AudioBlock<double>& block) noexcept;
     void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    // The first channel of `left` on l and the first channel of `right` on r,
+    // side by side; the same samples as processing each on its own.
+    static void processPair (PeakingSection& left, PeakingSection& right, double* l, double* r, int numSamples) noexcept;
 
     struct Coefficients
     {
