@@ -6,10 +6,15 @@
 
 #include "RandomDrift.h"
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 // A topology-preserving (trapezoidal) state-variable filter, one state pair per
@@ -139,6 +144,16 @@ public:
         const auto numChannels = juce::jmin (buffer.getNumChannels(), static_cast<int> (s1.size()));
         const auto numSamples = buffer.getNumSamples();
 
+        if constexpr (std::is_same_v<SampleType, double> && pairLanes)
+        {
+            if (numChannels == 2)
+            {
+                processPair (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+                flushStates();
+                return;
+            }
+        }
+
         for (int ch = 0; ch < numChannels; ++ch)
             processChannel (ch, buffer.getWritePointer (ch), numSamples);
 
@@ -263,6 +278,112 @@ private:
             default:        run<bell,      Smooth> (data, numSamples, z1, z2); break;
         }
     }
+
+#if defined(__SSE2__)
+    static constexpr bool pairLanes = true;
+
+    // Both channels side by side, their states in one register. The gains
+    // are those that the one-channel-after-the-other loop would use: the
+    // shared smoother advances through the first channel's samples, then
+    // through the second's, so each channel's gains are generated from a
+    // copy of the smoother standing where that channel starts.
+    void processPair (double* l, double* r, int numSamples) noexcept
+    {
+        switch (mode)
+        {
+            case lowPass:   runPair<lowPass>   (l, r, numSamples); break;
+            case highPass:  runPair<highPass>  (l, r, numSamples); break;
+            case lowShelf:  runPair<lowShelf>  (l, r, numSamples); break;
+            case highShelf: runPair<highShelf> (l, r, numSamples); break;
+            case bandPass:  runPair<bandPass>  (l, r, numSamples); break;
+            default:        runPair<bell>      (l, r, numSamples); break;
+        }
+    }
+
+    template <int M>
+    void runPair (double* l, double* r, int numSamples) noexcept
+    {
+        constexpr int piece = 256;
+        const auto steps = gainStepsPerCall;
+        const bool gliding = gainSmoothing && smoothedGain.isSmoothing();
+        const double fixedGain = gainSmoothing ? smoothedGain.getCurrentValue() : gain.load (std::memory_order_relaxed);
+
+        auto first = smoothedGain;
+        auto second = smoothedGain;
+        if (gliding)
+            for (int i = 0; i < numSamples; ++i)
+                second.skip (steps);
+
+        const auto gR = _mm_set1_pd (g + R), cg = _mm_set1_pd (g), ch = _mm_set1_pd (h), q = _mm_set1_pd (Q);
+        const auto q3 = _mm_set1_pd (3.0 * Q);
+        auto z1 = _mm_set_pd (s1[1], s1[0]);
+        auto z2 = _mm_set_pd (s2[1], s2[0]);
+        alignas (16) double gains[2 * piece];
+
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int n = std::min (piece, numSamples - start);
+
+            if (gliding)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    gains[2 * i] = first.skip (steps);
+                    gains[2 * i + 1] = second.skip (steps);
+                }
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto G = gliding ? _mm_load_pd (gains + 2 * i) : _mm_set1_pd (fixedGain);
+                const auto x = _mm_set_pd (r[start + i], l[start + i]);
+                const auto hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (gR, z1)), z2), ch);
+                const auto t1 = _mm_mul_pd (cg, hp);
+                const auto bp = _mm_add_pd (t1, z1);
+                z1 = _mm_add_pd (bp, t1);
+                const auto t2 = _mm_mul_pd (cg, bp);
+                const auto lp = _mm_add_pd (t2, z2);
+                z2 = _mm_add_pd (lp, t2);
+
+                __m128d y;
+                if constexpr (M == lowPass)        y = _mm_mul_pd (G, lp);
+                else if constexpr (M == highPass)  y = _mm_mul_pd (G, hp);
+                else if constexpr (M == lowShelf)  y = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, lp), q));
+                else if constexpr (M == highShelf) y = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, hp), q));
+                else if constexpr (M == bandPass)  y = _mm_mul_pd (G, bp);
+                else
+                {
+                    const auto boost = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, bp), q));
+                    const auto cut = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, bp), q3));
+                    const auto positive = _mm_cmpge_pd (G, _mm_setzero_pd());
+                    y = _mm_or_pd (_mm_and_pd (positive, boost), _mm_andnot_pd (positive, cut));
+                }
+
+                _mm_storel_pd (l + start + i, y);
+                _mm_storeh_pd (r + start + i, y);
+            }
+        }
+
+        alignas (16) double states[2];
+        _mm_store_pd (states, z1);
+        s1[0] = states[0];
+        s1[1] = states[1];
+        _mm_store_pd (states, z2);
+        s2[0] = states[0];
+        s2[1] = states[1];
+
+        // Where the smoother stands after both channels, as in the loop
+        // over channels (which also advances it when the switch is off).
+        if (gliding)
+            smoothedGain = second;
+        else if (! gainSmoothing)
+            for (int c = 0; c < 2; ++c)
+                smoothedGain.skip (numSamples * steps);
+    }
+#else
+    static constexpr bool pairLanes = false;
+    void processPair (double*, double*, int) noexcept {}
+#endif
 
     void processChannel (int channel, SampleType* data, int numSamples) noexcept
     {

@@ -47,11 +47,49 @@ void HarmonicStage::process (juce::dsp::AudioBlock<double> block) noexcept
 
     // The same sums as processSample, unit by unit over pieces of the block:
     // every unit keeps its state per channel, so the order across channels
-    // and within a piece does not change a sample.
+    // and within a piece does not change a sample. The first two channels go
+    // side by side, so that the sine folds track both DC offsets in one pass.
     constexpr int piece = 256;
-    double upper[piece], lower[piece];
+    double upper[2][piece], lower[2][piece];
+    const auto g = (double) gain;
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    auto combine = [g] (double* x, const double* up, const double* low, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] = (up[i] - low[i] + x[i]) * g;
+    };
+
+    int first = 0;
+
+    if (numChannels >= 2)
+    {
+        auto* l = block.getChannelPointer (0);
+        auto* r = block.getChannelPointer (1);
+
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int n = std::min (piece, numSamples - start);
+            double* x[2] = { l + start, r + start };
+
+            for (int c = 0; c < 2; ++c)
+            {
+                std::copy (x[c], x[c] + n, upper[c]);
+                std::copy (x[c], x[c] + n, lower[c]);
+                a1->processBlock (upper[c], n, c);
+                b1->processBlock (lower[c], n, c);
+            }
+
+            a2->processPair (upper[0], upper[1], n);
+            b2->processPair (lower[0], lower[1], n);
+
+            for (int c = 0; c < 2; ++c)
+                combine (x[c], upper[c], lower[c], n);
+        }
+
+        first = 2;
+    }
+
+    for (int ch = first; ch < numChannels; ++ch)
     {
         auto* d = block.getChannelPointer ((size_t) ch);
 
@@ -59,17 +97,15 @@ void HarmonicStage::process (juce::dsp::AudioBlock<double> block) noexcept
         {
             const int n = std::min (piece, numSamples - start);
             auto* x = d + start;
-            std::copy (x, x + n, upper);
-            std::copy (x, x + n, lower);
+            std::copy (x, x + n, upper[0]);
+            std::copy (x, x + n, lower[0]);
 
-            a1->processBlock (upper, n, ch);
-            a2->processBlock (upper, n, ch);
-            b1->processBlock (lower, n, ch);
-            b2->processBlock (lower, n, ch);
+            a1->processBlock (upper[0], n, ch);
+            a2->processBlock (upper[0], n, ch);
+            b1->processBlock (lower[0], n, ch);
+            b2->processBlock (lower[0], n, ch);
 
-            const auto g = (double) gain;
-            for (int i = 0; i < n; ++i)
-                x[i] = (upper[i] - lower[i] + x[i]) * g;
+            combine (x, upper[0], lower[0], n);
         }
     }
 }
