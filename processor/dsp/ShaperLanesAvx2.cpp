@@ -176,22 +176,26 @@ Q738_AVX2 void foldPieceAvx2 (const double* x, double* d, int n, double a) noexc
 
 Q738_AVX2 int softClipAvx2 (double* data, int n, double a, double dry, double gain) noexcept
 {
-    const auto aV = set4 (a), dryV = set4 (dry), gainV = set4 (gain);
+    const auto aV = set4 (a), dryV = set4 (dry);
+    const auto gainF = _mm_set1_ps ((float) gain);
     const auto one = set4 (1.0), third = set4 (oneThird), threeHalves = set4 (1.5);
     int i = 0;
 
+    // The squares and the output gain are float products, done as such; the
+    // cubic step itself is in double, rounded to float.
     for (; i + 4 <= n; i += 4)
     {
         const auto x = _mm256_loadu_pd (data + i);
-        auto b = clamp4 (drive4 (aV, x), -1.0, 1.0);
+        auto b = _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), _mm256_cvtpd_ps (drive4 (aV, x))));
 
         for (int k = 0; k < 3; ++k)
         {
-            const auto b2 = toFloat4 (_mm256_mul_pd (b, b));
-            b = toFloat4 (_mm256_mul_pd (_mm256_mul_pd (_mm256_sub_pd (one, _mm256_mul_pd (b2, third)), threeHalves), b));
+            const auto b2 = _mm256_cvtps_pd (_mm_mul_ps (b, b));
+            b = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_mul_pd (_mm256_sub_pd (one, _mm256_mul_pd (b2, third)), threeHalves),
+                                                _mm256_cvtps_pd (b)));
         }
 
-        const auto y = toFloat4 (_mm256_mul_pd (b, gainV));
+        const auto y = _mm256_cvtps_pd (_mm_mul_ps (b, gainF));
         _mm256_storeu_pd (data + i, _mm256_add_pd (y, _mm256_mul_pd (dryV, x)));
     }
 
