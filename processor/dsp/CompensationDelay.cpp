@@ -106,6 +106,29 @@ void CompensationDelay::process (juce::AudioBuffer<double>& block) noexcept
 
         auto* d = block.getWritePointer (ch);
 
+        // No delay, positions together (as push and pop keep them): every
+        // sample comes out as it went in, and only the ring must be written,
+        // backwards as push writes it, in stretches without a wrap.
+        if (integerDelay (ch) == 0 && readPos[(size_t) ch] == writePos[(size_t) ch])
+        {
+            auto* ringData = ring.getWritePointer (ch);
+            auto w = writePos[(size_t) ch];
+
+            for (int i = 0; i < numSamples;)
+            {
+                const int stretch = std::min (numSamples - i, w + 1);
+                for (int j = 0; j < stretch; ++j)
+                    ringData[w - j] = d[i + j];
+                i += stretch;
+                w -= stretch;
+                if (w < 0)
+                    w += ringLength;
+            }
+
+            writePos[(size_t) ch] = readPos[(size_t) ch] = w;
+            continue;
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             pushSample (ch, d[i]);

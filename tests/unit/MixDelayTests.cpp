@@ -231,6 +231,32 @@ TEST (CompensationDelay, FollowsAChangeOfDelayAtTheNextSample)
     }
 }
 
+// At delay 0 the ring is only written; once the ring has wrapped, a new
+// delay must still find the samples that went through at 0.
+TEST (CompensationDelay, RingWrittenAtZeroDelayServesALaterDelay)
+{
+    CompensationDelay d (500);
+    d.prepare ({ 44100.0, 512, 2 });
+    d.setDelay (0);
+
+    const auto first = noiseBlock (2, 45000, 10);
+    const auto passed = runDelay (d, first, { 512, 7, 1 });
+    for (int i = 0; i < 45000; ++i)
+        ASSERT_EQ (passed[0][(size_t) i], first.getSample (0, i)) << i;
+
+    d.setDelay (84);
+    const auto second = noiseBlock (2, 300, 11);
+    const auto out = runDelay (d, second, { 100 });
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 300; ++i)
+        {
+            const int j = i - 84;
+            const double expected = j >= 0 ? second.getSample (ch, j) : first.getSample (ch, 45000 + j);
+            ASSERT_EQ (out[(size_t) ch][(size_t) i], expected) << "ch " << ch << " i " << i;
+        }
+}
+
 TEST (CompensationDelay, ClampsDelaysToTheRing)
 {
     struct Case { double set; double expected; };
