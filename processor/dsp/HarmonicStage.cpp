@@ -79,8 +79,7 @@ void HarmonicStage::process (juce::dsp::AudioBlock<double> block) noexcept
                 b1->processBlock (lower[c], n, c);
             }
 
-            a2->processPair (upper[0], upper[1], n);
-            b2->processPair (lower[0], lower[1], n);
+            Q_615::processTwoPairs (*a2, upper[0], upper[1], *b2, lower[0], lower[1], n);
 
             for (int c = 0; c < 2; ++c)
                 combine (x[c], upper[c], lower[c], n);

@@ -283,6 +283,51 @@ void Q_615::processPair (double* left, double* right, int numSamples) noexcept
     processBlock (right, numSamples, 1);
 }
 
+void Q_615::processTwoPairs (Q_615& first, double* firstLeft, double* firstRight,
+                             Q_615& second, double* secondLeft, double* secondRight, int numSamples) noexcept
+{
+#if Q738_SHAPER_AVX2
+    const auto folds = [] (const Q_615& u) { return u.process != &passThrough && u.shaper == &sineFoldShaper; };
+
+    if (shaperlanes::wideLanes() && folds (first) && folds (second) && &first != &second)
+    {
+        const double k[4] = { first.dcTrackers[0].getCoefficient(), first.dcTrackers[1].getCoefficient(),
+                              second.dcTrackers[0].getCoefficient(), second.dcTrackers[1].getCoefficient() };
+        const double amounts[4] = { (double) first.amount, (double) first.amount, (double) second.amount, (double) second.amount };
+        const double dry[4] = { 1.0 - amounts[0], 1.0 - amounts[1], 1.0 - amounts[2], 1.0 - amounts[3] };
+        double z[4] = { first.dcTrackers[0].getState(), first.dcTrackers[1].getState(),
+                        second.dcTrackers[0].getState(), second.dcTrackers[1].getState() };
+        double* channels[4] = { firstLeft, firstRight, secondLeft, secondRight };
+        double folded[4][piece];
+
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int n = std::min (piece, numSamples - start);
+            double* x[4];
+            const double* d[4];
+
+            for (int j = 0; j < 4; ++j)
+            {
+                x[j] = channels[j] + start;
+                d[j] = folded[j];
+                foldPiece (x[j], folded[j], n, amounts[j]);
+            }
+
+            shaperlanes::trackFourAvx2 (d, x, n, k, dry, z, (double) sineFoldOutputGain);
+        }
+
+        first.dcTrackers[0].setState (z[0]);
+        first.dcTrackers[1].setState (z[1]);
+        second.dcTrackers[0].setState (z[2]);
+        second.dcTrackers[1].setState (z[3]);
+        return;
+    }
+#endif
+
+    first.processPair (firstLeft, firstRight, numSamples);
+    second.processPair (secondLeft, secondRight, numSamples);
+}
+
 void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::AudioBlock<double> block) noexcept
 {
     const auto numChannels = (int) block.getNumChannels();

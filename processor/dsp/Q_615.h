@@ -37,6 +37,12 @@ public:
     // one pass, side by side.
     void processPair (double* left, double* right, int numSamples) noexcept;
 
+    // first.processPair (firstLeft, firstRight) and second.processPair
+    // (secondLeft, secondRight) for two independent units, with all four DC
+    // trackers in one pass where the processor allows.
+    static void processTwoPairs (Q_615& first, double* firstLeft, double* firstRight,
+                                 Q_615& second, double* secondLeft, double* secondRight, int numSamples) noexcept;
+
     // Above 0.0001 selects the full process with min(1, x); anything else
     // (NaN included) gives amount 0 and pass-through.
     void setAmount (float x) noexcept;

@@ -214,5 +214,12 @@ void allowWideLanes (bool allowed) noexcept;
 // leading values it did (a multiple of four), leaving the rest to the caller.
 void foldPieceAvx2 (const double* x, double* d, int n, double a) noexcept;
 int softClipAvx2 (double* data, int n, double a, double dry, double gain) noexcept;
+
+// Four DC trackers side by side: lane j tracks the folds d[j] with
+// coefficient k[j] and state z[j], and x[j][i] := the tracked fold times the
+// output gain, plus dry[j] x[j][i]; a NaN fold passes without touching its
+// tracker. The same operations as one tracker at a time.
+void trackFourAvx2 (const double* const* d, double* const* x, int n, const double* k, const double* dry,
+                    double* z, double gain) noexcept;
 #endif
 } // namespace shaperlanes

@@ -201,6 +201,33 @@ Q738_AVX2 int softClipAvx2 (double* data, int n, double a, double dry, double ga
 
     return i;
 }
+Q738_AVX2 void trackFourAvx2 (const double* const* d, double* const* x, int n, const double* k, const double* dry,
+                              double* z, double gain) noexcept
+{
+    const auto kV = _mm256_loadu_pd (k);
+    const auto oneMinusK = _mm256_sub_pd (set4 (1.0), kV);
+    const auto dryV = _mm256_loadu_pd (dry);
+    const auto gainV = set4 (gain);
+    auto zV = _mm256_loadu_pd (z);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto dV = _mm256_set_pd (d[3][i], d[2][i], d[1][i], d[0][i]);
+        const auto isNan = _mm256_cmp_pd (dV, dV, _CMP_UNORD_Q);
+        const auto tracked = _mm256_add_pd (_mm256_mul_pd (oneMinusK, dV), _mm256_mul_pd (kV, zV));
+        zV = _mm256_blendv_pd (tracked, zV, isNan);
+        const auto y = _mm256_blendv_pd (toFloat4 (_mm256_mul_pd (toFloat4 (_mm256_sub_pd (dV, tracked)), gainV)), dV, isNan);
+        const auto in = _mm256_set_pd (x[3][i], x[2][i], x[1][i], x[0][i]);
+        alignas (32) double out[4];
+        _mm256_store_pd (out, _mm256_add_pd (y, _mm256_mul_pd (dryV, in)));
+        x[0][i] = out[0];
+        x[1][i] = out[1];
+        x[2][i] = out[2];
+        x[3][i] = out[3];
+    }
+
+    _mm256_storeu_pd (z, zV);
+}
 } // namespace shaperlanes
 
 #endif
