@@ -288,6 +288,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
+    dspContext.beginBlock (buffer.getNumSamples(), isNonRealtime());
+
     forEachDoubleSlice (buffer, doubleBuffer, [this, playing] (juce::AudioBuffer<double>& block)
     {
         updateInputMeters (block);
@@ -306,6 +308,8 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 
     if (buffer.getNumSamples() < 1)
         return;
+
+    dspContext.beginBlock (buffer.getNumSamples(), isNonRealtime());
 
     // With the OS switch on, the bypassed signal keeps the reported latency.
     forEachDoubleSlice (buffer, doubleBuffer, [this] (juce::AudioBuffer<double>& block)
