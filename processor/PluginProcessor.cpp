@@ -16,6 +16,7 @@ PluginProcessor::PluginProcessor()
     doubleBuffer.setSize ((int) processSpec.numChannels, (int) processSpec.maximumBlockSize);
 
     updateAboutInfo();
+    primeParameterNotifications();
 
     for (const auto& id : parameterIds)
         apvts.addParameterListener (id, this);
@@ -417,6 +418,51 @@ float PluginProcessor::getFastLevel (int which)
     if (which != 0 && which != 1)
         return MeterBank::silenceDb;
     return meters.getFastLevel (which == 0 ? MeterBank::Side::input : MeterBank::Side::output, getTotalNumInputChannels());
+}
+
+// JUCE's value-tree state notifies each parameter's listeners through a list
+// that allocates its record of running notifications at its first
+// notification to a listener. Host automation arrives on the audio thread, so
+// every parameter sends that first notification here, on the message thread,
+// to a listener that ignores it. A parameter that the state has notified
+// before it had listeners (a default off its value grid) passes on only a real
+// change: it is moved away and back, which restores its exact value, as the
+// grid maps its own points onto themselves. Nobody else hears any of it: the
+// host has no listener on a processor under construction and this processor
+// listens only from the next step on. No value, state, modified marker or
+// host notification changes.
+void PluginProcessor::primeParameterNotifications()
+{
+    struct IgnoreChange final : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { heard = true; }
+        bool heard = false;
+    };
+
+    for (const auto& id : parameterIds)
+    {
+        auto* param = apvts.getParameter (id);
+        if (param == nullptr)
+            continue;
+
+        IgnoreChange ignore;
+        apvts.addParameterListener (id, &ignore);
+
+        const auto value = param->getValue();
+        param->sendValueChangedMessageToListeners (value);
+
+        if (! ignore.heard)
+        {
+            const auto away = value < 0.5f ? 1.0f : 0.0f;
+            param->setValue (away);
+            param->sendValueChangedMessageToListeners (away);
+            param->setValue (value);
+            param->sendValueChangedMessageToListeners (value);
+        }
+
+        jassert (ignore.heard);
+        apvts.removeParameterListener (id, &ignore);
+    }
 }
 
 // Timer 11: the latest block of each side (silence while the transport is

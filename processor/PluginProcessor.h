@@ -155,6 +155,7 @@ private:
 
     int getMainInputChannels() const noexcept;
     void handOverLastBlocks();
+    void primeParameterNotifications();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
