@@ -207,6 +207,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         if (auto* raw = apvts.getRawParameterValue (id))
             parameterChanged (id, raw->load());
 
+    // A host reads the latency as soon as it has activated the plug-in, before
+    // timer 11 can tick.
+    reportLatency();
+
     suspendProcessing (wasSuspended);
 }
 
@@ -372,8 +376,7 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case 11:
-            if (mainChain.getLatencySamples() != getLatencySamples())
-                setLatencySamples (mainChain.getLatencySamples());
+            reportLatency();
             handOverLastBlocks();
             break;
 
@@ -418,6 +421,14 @@ float PluginProcessor::getFastLevel (int which)
     if (which != 0 && which != 1)
         return MeterBank::silenceDb;
     return meters.getFastLevel (which == 0 ? MeterBank::Side::input : MeterBank::Side::output, getTotalNumInputChannels());
+}
+
+// Reported only when it differs, so the host never hears an unchanged latency twice.
+void PluginProcessor::reportLatency()
+{
+    const int latency = mainChain.getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 // JUCE's value-tree state notifies each parameter's listeners through a list
@@ -509,6 +520,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             child->removeAttribute ("value");
 
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    reportLatency();
 }
 
 juce::var PluginProcessor::getExtraSetting (const juce::String& key, const juce::String& tag)
