@@ -153,7 +153,7 @@ TEST (Latency, ActivationOfARestoredSessionReportsItsLatencyAtOnce)
                 buffer.setSample (0, 0, 1.0f);
             p.processBlockBypassed (buffer, midi);
             for (int i = 0; i < 256 && delay < 0; ++i)
-                if (buffer.getSample (0, i) != 0.0f)
+                if (! juce::exactlyEqual (buffer.getSample (0, i), 0.0f))
                     delay = block * 256 + i;
         }
         EXPECT_EQ (delay, expected) << rate << " Hz";
