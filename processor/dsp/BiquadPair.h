@@ -7,12 +7,15 @@
 // samples do not change. Two operation orders are in use: JUCE's IIR filter
 // and the peaking section's.
 
+#include <cstddef>
+
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
 
 namespace biquad
 {
+using std::size_t;
 // b0, b1, b2, a1, a2 (a0 = 1).
 struct Coefficients
 {
@@ -98,6 +101,93 @@ inline void runPair (double* l, double* r, int n,
 #else
     run<order> (l, n, cl, l1, l2);
     run<order> (r, n, cr, r1, r2);
+#endif
+}
+// One section of a cascade on two channels: each channel's coefficients and
+// states, and (after the run) each channel's last output.
+struct PairSection
+{
+    Coefficients left, right;
+    double* l1;
+    double* l2;
+    double* r1;
+    double* r2;
+    double lastLeft = 0.0, lastRight = 0.0;
+};
+
+// N sections one after the other on both channels, sample by sample: the same
+// samples as running each section over the whole block in turn, with the
+// sections' recursions overlapping instead of waiting for each other.
+template <Order order, size_t N>
+inline void runCascadePair (double* l, double* r, int n, PairSection* sections) noexcept
+{
+#if defined(__SSE2__)
+    __m128d b0[N], b1[N], b2[N], a1[N], a2[N], z1[N], z2[N], last[N];
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        const auto& s = sections[k];
+        b0[k] = _mm_set_pd (s.right.b0, s.left.b0);
+        b1[k] = _mm_set_pd (s.right.b1, s.left.b1);
+        b2[k] = _mm_set_pd (s.right.b2, s.left.b2);
+        a1[k] = _mm_set_pd (s.right.a1, s.left.a1);
+        a2[k] = _mm_set_pd (s.right.a2, s.left.a2);
+        z1[k] = _mm_set_pd (*s.r1, *s.l1);
+        z2[k] = _mm_set_pd (*s.r2, *s.l2);
+        last[k] = _mm_setzero_pd();
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto v = _mm_set_pd (r[i], l[i]);
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            const auto in = v;
+
+            if constexpr (order == Order::juce)
+            {
+                v = _mm_add_pd (_mm_mul_pd (in, b0[k]), z1[k]);
+                z1[k] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (in, b1[k]), _mm_mul_pd (v, a1[k])), z2[k]);
+                z2[k] = _mm_sub_pd (_mm_mul_pd (in, b2[k]), _mm_mul_pd (v, a2[k]));
+            }
+            else
+            {
+                v = _mm_add_pd (_mm_mul_pd (b0[k], in), z1[k]);
+                z1[k] = _mm_sub_pd (_mm_add_pd (_mm_mul_pd (b1[k], in), z2[k]), _mm_mul_pd (a1[k], v));
+                z2[k] = _mm_sub_pd (_mm_mul_pd (b2[k], in), _mm_mul_pd (a2[k], v));
+            }
+
+            last[k] = v;
+        }
+
+        _mm_storel_pd (l + i, v);
+        _mm_storeh_pd (r + i, v);
+    }
+
+    for (size_t k = 0; k < N; ++k)
+    {
+        auto& s = sections[k];
+        alignas (16) double t[2];
+        _mm_store_pd (t, z1[k]);
+        *s.l1 = t[0];
+        *s.r1 = t[1];
+        _mm_store_pd (t, z2[k]);
+        *s.l2 = t[0];
+        *s.r2 = t[1];
+        _mm_store_pd (t, last[k]);
+        s.lastLeft = t[0];
+        s.lastRight = t[1];
+    }
+#else
+    for (size_t k = 0; k < N; ++k)
+    {
+        auto& s = sections[k];
+        run<order> (l, n, s.left, *s.l1, *s.l2);
+        run<order> (r, n, s.right, *s.r1, *s.r2);
+        s.lastLeft = l[n - 1];
+        s.lastRight = r[n - 1];
+    }
 #endif
 }
 } // namespace biquad

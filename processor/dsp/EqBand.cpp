@@ -119,11 +119,14 @@ void EqBand::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     runTimedUpdate();
 
-    mainSection->process (buffer);
+    EqFilter* sections[3] = { mainSection.get() };
+    int count = 1;
 
     if (gainDb < 0.0f)
-        liftSection->process (buffer);
+        sections[count++] = liftSection.get();
 
     if (mode == punchx1 || mode == punchx2)
-        companion->process (buffer);
+        sections[count++] = companion.get();
+
+    EqFilter::processCascade (sections, count, buffer);
 }

@@ -158,7 +158,7 @@ bool EqFilter::settingsOffTarget() const noexcept
     return false;
 }
 
-void EqFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+void EqFilter::advanceGlides() noexcept
 {
     for (auto& s : sides)
     {
@@ -166,6 +166,121 @@ void EqFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         s.qSmoother.skip (stepsPerBlock);
         s.gainSmoother.skip (stepsPerBlock);
     }
+}
+
+void EqFilter::finishGlides() noexcept
+{
+    if (settingsOffTarget())
+        updateCoefficients();
+}
+
+void EqFilter::settleStates (Side& s, double lastOutput) noexcept
+{
+    // JUCE's IIR filter snaps tiny and NaN states to zero after each block; an
+    // infinite last sample can leave an infinite state that would spoil the
+    // next block, so clear the states then.
+    juce::dsp::util::snapToZero (s.z1);
+    juce::dsp::util::snapToZero (s.z2);
+
+    if (! std::isfinite (lastOutput))
+        s.z1 = s.z2 = 0.0;
+}
+
+namespace
+{
+biquad::Coefficients iirCoefficients (const juce::dsp::IIR::Coefficients<double>& c) noexcept
+{
+    const auto* raw = c.getRawCoefficients();
+    return { raw[0], raw[1], raw[2], raw[3], raw[4] };
+}
+} // namespace
+
+biquad::PairSection EqFilter::pairSection() noexcept
+{
+    biquad::PairSection p {};
+
+    if (type == peakNyquist)
+    {
+        sides[0].peaking.bindChannel (0, p.left, p.l1, p.l2);
+        sides[1].peaking.bindChannel (0, p.right, p.r1, p.r2);
+    }
+    else
+    {
+        p.left = iirCoefficients (*sides[0].iir.state);
+        p.right = iirCoefficients (*sides[1].iir.state);
+        p.l1 = &sides[0].z1;
+        p.l2 = &sides[0].z2;
+        p.r1 = &sides[1].z1;
+        p.r2 = &sides[1].z2;
+    }
+
+    return p;
+}
+
+void EqFilter::processCascade (EqFilter* const* filters, int count, juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    bool oneType = count >= 2 && count <= 3 && buffer.getNumChannels() >= 2 && numSamples > 0;
+
+    for (int k = 1; oneType && k < count; ++k)
+        oneType = filters[k]->type == filters[0]->type;
+
+    if (! oneType)
+    {
+        for (int k = 0; k < count; ++k)
+            filters[k]->process (buffer);
+        return;
+    }
+
+    biquad::PairSection sections[3];
+
+    for (int k = 0; k < count; ++k)
+    {
+        filters[k]->advanceGlides();
+        sections[k] = filters[k]->pairSection();
+    }
+
+    auto* l = buffer.getWritePointer (0);
+    auto* r = buffer.getWritePointer (1);
+    const bool peaking = filters[0]->type == peakNyquist;
+
+    if (peaking)
+    {
+        if (count == 2)
+            biquad::runCascadePair<biquad::Order::peaking, 2> (l, r, numSamples, sections);
+        else
+            biquad::runCascadePair<biquad::Order::peaking, 3> (l, r, numSamples, sections);
+    }
+    else
+    {
+        if (count == 2)
+            biquad::runCascadePair<biquad::Order::juce, 2> (l, r, numSamples, sections);
+        else
+            biquad::runCascadePair<biquad::Order::juce, 3> (l, r, numSamples, sections);
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        auto& f = *filters[k];
+
+        if (peaking)
+        {
+            f.sides[0].peaking.finishBlock();
+            f.sides[1].peaking.finishBlock();
+        }
+        else
+        {
+            f.settleStates (f.sides[0], sections[k].lastLeft);
+            f.settleStates (f.sides[1], sections[k].lastRight);
+        }
+
+        f.finishGlides();
+    }
+}
+
+void EqFilter::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    advanceGlides();
 
     const auto numSamples = buffer.getNumSamples();
     const auto numSides = std::min (2, buffer.getNumChannels());
@@ -184,37 +299,19 @@ void EqFilter::process (juce::AudioBuffer<double>& buffer) noexcept
         }
         else
         {
-            auto coefficients = [] (const Side& s)
-            {
-                const auto* c = s.iir.state->getRawCoefficients();
-                return biquad::Coefficients { c[0], c[1], c[2], c[3], c[4] };
-            };
-
             auto& s0 = sides[0];
             auto& s1 = sides[1];
 
             if (r != nullptr)
-                biquad::runPair<biquad::Order::juce> (l, r, numSamples, coefficients (s0), coefficients (s1), s0.z1, s0.z2, s1.z1, s1.z2);
+                biquad::runPair<biquad::Order::juce> (l, r, numSamples, iirCoefficients (*s0.iir.state), iirCoefficients (*s1.iir.state),
+                                                      s0.z1, s0.z2, s1.z1, s1.z2);
             else
-                biquad::run<biquad::Order::juce> (l, numSamples, coefficients (s0), s0.z1, s0.z2);
+                biquad::run<biquad::Order::juce> (l, numSamples, iirCoefficients (*s0.iir.state), s0.z1, s0.z2);
 
             for (int c = 0; c < numSides; ++c)
-            {
-                auto& s = sides[static_cast<size_t> (c)];
-
-                // JUCE's IIR filter snaps tiny and NaN states to zero after
-                // each block; an infinite last sample can leave an infinite
-                // state that would spoil the next block, so clear the states
-                // then.
-                juce::dsp::util::snapToZero (s.z1);
-                juce::dsp::util::snapToZero (s.z2);
-
-                if (! std::isfinite (buffer.getSample (c, numSamples - 1)))
-                    s.z1 = s.z2 = 0.0;
-            }
+                settleStates (sides[static_cast<size_t> (c)], buffer.getSample (c, numSamples - 1));
         }
     }
 
-    if (settingsOffTarget())
-        updateCoefficients();
+    finishGlides();
 }

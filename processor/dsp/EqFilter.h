@@ -41,6 +41,11 @@ public:
 
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    // filters[0].process (buffer), then filters[1].process (buffer), ... with
+    // the same samples; sections of one type on a stereo block run in one
+    // pass over it.
+    static void processCascade (EqFilter* const* filters, int count, juce::AudioBuffer<double>& buffer) noexcept;
+
     // Takes the smoothers' current values as the side values and recomputes
     // both sides' coefficients.
     void updateCoefficients() noexcept;
@@ -94,6 +99,12 @@ private:
 
     float frequencyLimit() const noexcept;
     bool settingsOffTarget() const noexcept;
+
+    // The steps of process() around the filtering itself.
+    void advanceGlides() noexcept;
+    void finishGlides() noexcept;
+    void settleStates (Side& s, double lastOutput) noexcept;
+    biquad::PairSection pairSection() noexcept;
 
     const int type;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "BiquadPair.h"
+
 // A peaking biquad designed with Orfanidis' method for parametric equalisers
 // with a prescribed gain at the Nyquist frequency: the digital filter matches
 // the analogue bell's gain at DC (1), at the centre (G), at the two band edges
@@ -45,6 +47,19 @@ public:
     // The first channel of `left` on l and the first channel of `right` on r,
     // side by side; the same samples as processing each on its own.
     static void processPair (PeakingSection& left, PeakingSection& right, double* l, double* r, int numSamples) noexcept;
+
+    // The coefficients and states of one channel, for a cascade that runs
+    // this section together with others (EqFilter::processCascade); after
+    // such a run, finishBlock() flushes the states as process() does.
+    void bindChannel (int channel, biquad::Coefficients& c, double*& s1, double*& s2) noexcept
+    {
+        const auto ch = static_cast<size_t> (channel);
+        c = { b0, b1, b2, a1, a2 };
+        s1 = &z1[ch];
+        s2 = &z2[ch];
+    }
+
+    void finishBlock() noexcept { flushStates(); }
 
     struct Coefficients
     {
