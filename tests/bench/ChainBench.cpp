@@ -1,11 +1,11 @@
 // The chain in the setting used to compare it with a lean four-band
 // parametric equaliser: bands at 100, 500, 2000 and 8000 Hz with +6, -4, +3
 // and -5 dB ("Peak" type), pink noise, 48 kHz stereo, 512-sample blocks, in
-// the three Hammer settings. "ns/frame" is the time per stereo frame.
+// the three Hammer settings. "time/frame" is the time per stereo frame.
 //
 // fil4Match runs the whole processor as a host does; chainStages runs the
 // chain's stages in their order (without drift) and reports each stage's
-// share in ns per stereo frame.
+// share in ns per stereo frame. fil4 itself: q738_fil4_bench (fil4/).
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +21,8 @@ const float bandGains[4] = { 6.0f, -4.0f, 3.0f, -5.0f };
 
 void setFrameCounter (benchmark::State& state)
 {
-    state.counters["ns/frame"] = benchmark::Counter ((double) blockSize * 1.0e-9,
-                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time/frame"] = benchmark::Counter ((double) blockSize,
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void set (PluginProcessor& p, const juce::String& id, float value)
