@@ -46,23 +46,24 @@ Q738_AVX2 inline __m256d sinPolynomial4 (__m256d r) noexcept
 }
 
 // Sine of four float lanes, rounded to float; `unsure` flags (bit j for
-// lane j) the lanes that std::sin must decide.
+// lane j) the lanes that std::sin must decide. Inside the fold (`inner`) the
+// arguments are v^(2^m) + v - 0.1 with v a sine, so within [-0.8, 1.9], or
+// NaN, which the polynomial carries through as std::sin does.
+template <bool inner>
 Q738_AVX2 inline __m128 sinOrUnsure4 (__m128 xf, int& unsure) noexcept
 {
     const auto x = _mm256_cvtps_pd (xf);
-    const auto absX = _mm256_andnot_pd (set4 (-0.0), x);
     __m256d y;
     int outOfRange = 0;
 
-    // Up to 2 the polynomial needs no reduction; the fold's inner sines
-    // always stay there.
-    if (_mm256_movemask_pd (_mm256_cmp_pd (absX, set4 (2.0), _CMP_NLE_UQ)) == 0)
+    // Up to 2 the polynomial needs no reduction.
+    if (inner || _mm256_movemask_pd (_mm256_cmp_pd (_mm256_andnot_pd (set4 (-0.0), x), set4 (2.0), _CMP_NLE_UQ)) == 0)
     {
         y = sinPolynomial4 (x);
     }
     else
     {
-        const auto far = _mm256_cmp_pd (absX, set4 (reductionLimit), _CMP_NLE_UQ); // NaN included
+        const auto far = _mm256_cmp_pd (_mm256_andnot_pd (set4 (-0.0), x), set4 (reductionLimit), _CMP_NLE_UQ); // NaN included
         outOfRange = _mm256_movemask_pd (far);
         const auto k = _mm256_round_pd (_mm256_mul_pd (x, set4 (invPi)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
         auto r = _mm256_fnmadd_pd (k, set4 (piA), x);
@@ -143,7 +144,7 @@ Q738_AVX2 void sinStepPass (const float* in, float* out, int n) noexcept
     for (int i = 0; i + 4 <= n; i += 4)
     {
         int unsure;
-        _mm_storeu_ps (out + i, step4<squarings> (sinOrUnsure4 (_mm_loadu_ps (in + i), unsure)));
+        _mm_storeu_ps (out + i, step4<squarings> (sinOrUnsure4<squarings != 3> (_mm_loadu_ps (in + i), unsure)));
         const auto lanes = _mm_load_si128 (reinterpret_cast<const __m128i*> (laneLists.lanes[unsure]));
         _mm_storeu_si128 (reinterpret_cast<__m128i*> (index + count), _mm_add_epi32 (lanes, _mm_set1_epi32 (i)));
         count += laneLists.counts[unsure];
