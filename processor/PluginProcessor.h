@@ -11,6 +11,8 @@
 #include "SingleChannelSampleFifo.h"
 #include "SubProcessor.h"
 
+namespace params { struct Row; }
+
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public juce::MultiTimer
@@ -92,25 +94,6 @@ public:
 
     float baseWidth = 240.0f;
 
-    // Declared defaults, read by the parameter layout.
-    struct Defaults
-    {
-        float infodump = 0.0f, bypass = 0.0f, polarity = 0.0f, os = 0.0f;
-        float eq1act = 1.0f, eq2act = 1.0f, eq3act = 1.0f, eq4act = 1.0f;
-        float lbstp = 1.0f, lmbstp = 1.0f, mhbstp = 1.0f, hbstp = 1.0f;
-        float eq1freq = 0.0f, eq2freq = 0.0f, eq3freq = 0.0f, eq4freq = 0.0f;
-        float eq1gain = 0.0f, eq2gain = 0.0f, eq3gain = 0.0f, eq4gain = 0.0f;
-        float hammeractv = 0.0f, voicing = 0.0f, hpactv = 1.0f, hpf = 1.0f;
-        float lpactv = 0.0f, lpf = 7.0f, trgain = 0.0f, outgain = 0.0f;
-        float lbtype = 0.0f, lmbtype = 0.0f, mhbtype = 0.0f, hbtype = 0.0f;
-        float lsactv = 1.0f, lsfreq = 100.0f, lsgain = 0.0f;
-        float hsactv = 1.0f, hsfreq = 10000.0f, hsgain = 0.0f;
-        float mix = 0.0f, dualmono = 1.0f, hpfpos = 1.0f;
-        float bandGainMin = -12.0f, bandGainMax = 12.0f;
-        float voicingMin = -100.0f, voicingMax = 100.0f;
-    };
-    const Defaults defaults {};
-
     juce::StringArray parameterIds;
 
     juce::String aboutWrapperType, aboutSystemName;
@@ -140,6 +123,7 @@ private:
     using TextToValue = std::function<float (const juce::String&)>;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    ValueToText valueToText (const params::Row& row);
     void addBoolParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                            const juce::String& identifier, const juce::String& name, float defaultValue,
                            ValueToText valueToText, TextToValue textToValue);

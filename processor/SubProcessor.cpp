@@ -67,21 +67,8 @@ SubProcessor::SubProcessor (stk::DSPContext* ctx, const juce::String& chainName)
       shaperPair (ctx),
       hammerHarmonics (ctx)
 {
-    const float initial[numMirrorValues] = {
-        0.0f, 0.0f, 0.0f,               // bypass, polarity, OS
-        1.0f, 1.0f, 1.0f, 1.0f,         // band switches
-        1.0f, 1.0f, 1.0f, 1.0f,         // step switches
-        0.0f, 0.0f, 0.0f, 0.0f,         // band frequencies
-        0.0f, 0.0f, 0.0f, 0.0f,         // band gains
-        0.0f, 0.0f, 0.0f, 0.0f,         // tremor gain, output gain, Hammer, Voicing
-        1.0f, 1.0f, 0.0f, 7.0f,         // HP switch, HP step, LP switch, LP step
-        0.0f, 0.0f, 0.0f, 0.0f,         // band types
-        1.0f, 100.0f, 0.0f,             // low shelf
-        1.0f, 10000.0f, 0.0f,           // high shelf
-        0.0f, 1.0f, 1.0f, 0.0f          // mix, dual mono, HP position, transformer voicing
-    };
-    for (size_t i = 0; i < mirror.size(); ++i)
-        mirror[i].store (initial[i]);
+    for (int i = 0; i < params::numChainValues; ++i)
+        mirror[(size_t) i].store (params::chainRow (i).defaultValue);
     for (auto& s : receiveStamps)
         s.store (0);
     for (auto& f : controlActive)
@@ -116,62 +103,11 @@ SubProcessor::~SubProcessor()
 void SubProcessor::timerCallback (int) {}
 
 //==============================================================================
-const std::array<SubProcessor::Identity, SubProcessor::numIdentities>& SubProcessor::identities()
-{
-    static const std::array<Identity, numIdentities> table { {
-        { &ids::infodump,   -1,            0 },
-        { &ids::bypass,     mBypass,       dOversampling },
-        { &ids::polarity,   mPolarity,     0 },
-        { &ids::os,         mOs,           dOversampling },
-        { &ids::eq1act,     mEq1Act,       dBandSwitches << 0 },
-        { &ids::eq2act,     mEq2Act,       dBandSwitches << 1 },
-        { &ids::eq3act,     mEq3Act,       dBandSwitches << 2 },
-        { &ids::eq4act,     mEq4Act,       dBandSwitches << 3 },
-        { &ids::lbstp,      mLbStep,       dBandSettings << 0 },
-        { &ids::lmbstp,     mLmbStep,      dBandSettings << 1 },
-        { &ids::mhbstp,     mMhbStep,      dBandSettings << 2 },
-        { &ids::hbstp,      mHbStep,       dBandSettings << 3 },
-        { &ids::eq1freq,    mEq1Freq,      dBandSettings << 0 },
-        { &ids::eq2freq,    mEq2Freq,      dBandSettings << 1 },
-        { &ids::eq3freq,    mEq3Freq,      dBandSettings << 2 },
-        { &ids::eq4freq,    mEq4Freq,      dBandSettings << 3 },
-        { &ids::eq1gain,    mEq1Gain,      dBandSettings << 0 },
-        { &ids::eq2gain,    mEq2Gain,      dBandSettings << 1 },
-        { &ids::eq3gain,    mEq3Gain,      dBandSettings << 2 },
-        { &ids::eq4gain,    mEq4Gain,      dBandSettings << 3 },
-        { &ids::hammeractv, mHammer,       dOversampling },
-        { &ids::voicing,    mVoicing,      dVoicing },
-        { &ids::hpactv,     mHpActive,     dHighPass },
-        { &ids::hpf,        mHpStep,       dHighPass },
-        { &ids::lpactv,     mLpActive,     dLowPass },
-        { &ids::lpf,        mLpStep,       dLowPass },
-        { &ids::trgain,     mTremorGain,   0 },
-        { &ids::outgain,    mOutGain,      0 },
-        { &ids::lbtype,     mLbType,       dBandSettings << 0 },
-        { &ids::lmbtype,    mLmbType,      dBandSettings << 1 },
-        { &ids::mhbtype,    mMhbType,      dBandSettings << 2 },
-        { &ids::hbtype,     mHbType,       dBandSettings << 3 },
-        { &ids::lsactv,     mLsActive,     0 },
-        { &ids::lsfreq,     mLsFreq,       dLowShelfFreq },
-        { &ids::lsgain,     mLsGain,       dLowShelfGain },
-        { &ids::hsactv,     mHsActive,     0 },
-        { &ids::hsfreq,     mHsFreq,       dHighShelfFreq },
-        { &ids::hsgain,     mHsGain,       dHighShelfGain },
-        { &ids::mix,        mMix,          dMix },
-        { &ids::dualmono,   mDualMono,     dBandSwitches * 0xfu },
-        { &ids::hpfpos,     mHpPosition,   0 },
-        { &ids::txemutype,  -1,            0 },
-        { &ids::txemu,      mTxEmu,        dTransformer },
-    } };
-    return table;
-}
-
 int SubProcessor::findIdentity (const juce::String& identifier)
 {
-    const auto& table = identities();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (*table[i].identifier == identifier)
-            return (int) i;
+    for (int i = 0; i < params::numChainValues; ++i)
+        if (*params::chainRow (i).id == identifier)
+            return i;
     return -1;
 }
 
@@ -199,23 +135,23 @@ void SubProcessor::parameterChanged (const juce::String& identifier, float newVa
     if (index < 0)
         return;
 
-    const auto& entry = identities()[(size_t) index];
     receiveStamps[(size_t) index].store (receiveCounter.fetch_add (1) + 1);
 
-    if (entry.mirrorIndex < 0)
+    const auto& row = params::chainRow (index);
+    if (row.drives == params::Drives::notKept)
         return;
 
-    mirror[(size_t) entry.mirrorIndex].exchange (newValue);
-    if (entry.dirty != 0)
-        pending.fetch_or (entry.dirty);
+    mirror[(size_t) index].exchange (newValue);
+    if (const auto dirty = dirtyBits (row); dirty != 0)
+        pending.fetch_or (dirty);
 }
 
 float SubProcessor::getParameterValue (const juce::String& identifier) const
 {
     const int index = findIdentity (identifier);
-    if (index < 0 || identities()[(size_t) index].mirrorIndex < 0)
+    if (index < 0 || params::chainRow (index).drives == params::Drives::notKept)
         return 0.0f;
-    return mirror[(size_t) identities()[(size_t) index].mirrorIndex].load();
+    return mirror[(size_t) index].load();
 }
 
 juce::uint32 SubProcessor::getReceiveStamp (const juce::String& identifier) const
@@ -226,7 +162,7 @@ juce::uint32 SubProcessor::getReceiveStamp (const juce::String& identifier) cons
 
 std::atomic<float>& SubProcessor::getBypassValue() noexcept
 {
-    return mirror[mBypass];
+    return mirror[(size_t) Slot::bypass];
 }
 
 void SubProcessor::setControlActive (const juce::String& identifier, int active)
@@ -266,21 +202,21 @@ void SubProcessor::applyPendingChanges()
     const auto rate = spec.sampleRate;
     if (dirty & dLowShelfFreq)
     {
-        lowShelf.frequency = juce::jmin ((double) value (mLsFreq), rate * maxCutoffRatio);
+        lowShelf.frequency = juce::jmin ((double) value (Slot::lsFreq), rate * maxCutoffRatio);
         lowShelf.updateCoefficients();
     }
     if (dirty & dLowShelfGain)
-        lowShelf.setGain ((double) value (mLsGain));
+        lowShelf.setGain ((double) value (Slot::lsGain));
     if (dirty & dHighShelfFreq)
     {
-        highShelf.frequency = juce::jmin ((double) value (mHsFreq), rate * maxCutoffRatio);
+        highShelf.frequency = juce::jmin ((double) value (Slot::hsFreq), rate * maxCutoffRatio);
         highShelf.updateCoefficients();
     }
     if (dirty & dHighShelfGain)
-        highShelf.setGain ((double) value (mHsGain));
+        highShelf.setGain ((double) value (Slot::hsGain));
 
     if (dirty & dMix)
-        mixer->setDryAmount ((double) value (mMix) / 100.0);
+        mixer->setDryAmount ((double) value (Slot::mix) / 100.0);
     if (dirty & dOversampling)
         updateOversampling();
     if (dirty & dTransformer)
@@ -290,25 +226,25 @@ void SubProcessor::applyPendingChanges()
 void SubProcessor::applyBand (int k, bool settingsChanged)
 {
     auto& band = *bands[(size_t) k];
-    band.setOff (! on ((Mirror) (mEq1Act + k)));
-    band.setDualMono (on (mDualMono));
+    band.setOff (! on (bandSlots[k].act));
+    band.setDualMono (on (Slot::dualMono));
 
     if (! settingsChanged)
         return;
 
-    auto frequency = value ((Mirror) (mEq1Freq + k));
-    if (on ((Mirror) (mLbStep + k)))
+    auto frequency = value (bandSlots[k].frequency);
+    if (on (bandSlots[k].step))
         frequency = nearestStepFrequency (tables::band (k).measured, frequency);
 
     band.setFrequency (frequency);
-    band.setGain (value ((Mirror) (mEq1Gain + k)));
-    band.setMode ((int) value ((Mirror) (mLbType + k)));
+    band.setGain (value (bandSlots[k].gain));
+    band.setMode ((int) value (bandSlots[k].type));
     band.update();
 }
 
 void SubProcessor::applyVoicing()
 {
-    const float v = value (mVoicing);
+    const float v = value (Slot::voicing);
 
     voicingDrive.setParameter (0, v);
     voicingDrive.setParameter (2, v > 0.0f ? v * 0.0495f / 100.0f + 0.0005f : 0.0005f);
@@ -322,7 +258,7 @@ void SubProcessor::applyVoicing()
 
 void SubProcessor::applyTransformerVoicing (bool restartTimers)
 {
-    const float key = transformerVoicingKey ((int) value (mTxEmu));
+    const float key = transformerVoicingKey ((int) value (Slot::txEmu));
 
     for (const auto& row : transformerRows)
     {
@@ -378,7 +314,7 @@ float SubProcessor::transformerVoicingKey (int index)
 
 void SubProcessor::updateHighPass (float drift)
 {
-    const int step = juce::jlimit (0, tables::numHpSteps - 1, (int) value (mHpStep));
+    const int step = juce::jlimit (0, tables::numHpSteps - 1, (int) value (Slot::hpStep));
     const double cutoff = (double) tables::hpFrequency()[step];
 
     // Step 0 ("OFF") has no cutoff; the filter is not run there.
@@ -389,7 +325,7 @@ void SubProcessor::updateHighPass (float drift)
 
 void SubProcessor::updateLowPass (float drift)
 {
-    const int step = juce::jlimit (0, tables::numLpSteps - 1, (int) value (mLpStep));
+    const int step = juce::jlimit (0, tables::numLpSteps - 1, (int) value (Slot::lpStep));
     const double cutoff = (double) tables::lpFrequency()[step];
 
     lowPass->setCutoffFrequency (juce::jmin (cutoff, spec.sampleRate * maxCutoffRatio));
@@ -400,7 +336,7 @@ void SubProcessor::updateDrift()
 {
     for (int k = 0; k < 4; ++k)
     {
-        const auto percent = (double) tables::driftForGain (tables::band (k), value ((Mirror) (mEq1Gain + k)));
+        const auto percent = (double) tables::driftForGain (tables::band (k), value (bandSlots[k].gain));
         const auto left = (float) randomDrift (percent);
         const auto right = (float) randomDrift (percent);
         bands[(size_t) k]->setGainDrift (left, right);
@@ -414,7 +350,7 @@ void SubProcessor::updateDrift()
         const auto d = randomDrift ((double) 0.01f);
         if ((double) (now - lastTremorDraw) >= (1.0 + d) * 160.0)
         {
-            const float t = value (mTremorGain);
+            const float t = value (Slot::tremorGain);
             const auto p = (double) 5.18f;
             const auto d1 = (float) randomDrift (p), d2 = (float) randomDrift (p), d3 = (float) randomDrift (p);
             const float frequency = (1.0f + d1) * (7.83f + 15.57f * t);
@@ -430,7 +366,7 @@ void SubProcessor::updateDrift()
     // High-pass and low-pass resonance.
     {
         const auto d = randomDrift ((double) 0.15f);
-        const int step = juce::jlimit (0, tables::numHpSteps - 1, (int) value (mHpStep));
+        const int step = juce::jlimit (0, tables::numHpSteps - 1, (int) value (Slot::hpStep));
         const auto q = (float) randomDrift ((double) tables::hpQDrift()[step]);
         if ((double) (now - lastHighPassDraw) >= (1.0 + d) * 90.0)
         {
@@ -440,7 +376,7 @@ void SubProcessor::updateDrift()
     }
     {
         const auto d = randomDrift ((double) 0.15f);
-        const int step = juce::jlimit (0, tables::numLpSteps - 1, (int) value (mLpStep));
+        const int step = juce::jlimit (0, tables::numLpSteps - 1, (int) value (Slot::lpStep));
         const auto q = (float) randomDrift ((double) tables::lpQDrift()[step]);
         if ((double) (now - lastLowPassDraw) >= (1.0 + d) * 90.0)
         {
@@ -514,7 +450,7 @@ int SubProcessor::latencyFor (bool os, bool hammer, double rate) const noexcept
 
 int SubProcessor::getLatencySamples() const noexcept
 {
-    return latencyFor (on (mOs), on (mHammer), currentSampleRate.load (std::memory_order_relaxed));
+    return latencyFor (on (Slot::os), on (Slot::hammer), currentSampleRate.load (std::memory_order_relaxed));
 }
 
 double SubProcessor::getOversamplerLatency (int index) const
@@ -525,8 +461,8 @@ double SubProcessor::getOversamplerLatency (int index) const
 void SubProcessor::updateOversampling()
 {
     const auto fs = spec.sampleRate;
-    const bool os = on (mOs);
-    hammerOn = on (mHammer);
+    const bool os = on (Slot::os);
+    hammerOn = on (Slot::hammer);
 
     if (os && fs < 88200.0)
         selectedOversampler = 2;
@@ -751,7 +687,7 @@ void SubProcessor::processBypassed (juce::AudioBuffer<double>& block)
         applyPendingChanges();
 
         const int channels = juce::jmin (block.getNumChannels(), 2);
-        if (on (mOs) && channels > 0 && block.getNumSamples() > 0)
+        if (on (Slot::os) && channels > 0 && block.getNumSamples() > 0)
         {
             auto view = channelView (block, channels, 0, block.getNumSamples());
             sanitise (view);
@@ -780,7 +716,7 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
     bypassDelay->process (dryBuffer);
 
     // 4.
-    if (on (mBypass))
+    if (on (Slot::bypass))
     {
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
             block.copyFrom (ch, 0, dryBuffer, ch, 0, n);
@@ -793,7 +729,7 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
 
 void SubProcessor::runHighPassPosition (juce::AudioBuffer<double>& a)
 {
-    if (on (mHpActive) && (int) value (mHpStep) != 0 && flag (fHighPass))
+    if (on (Slot::hpActive) && (int) value (Slot::hpStep) != 0 && flag (fHighPass))
     {
         juce::dsp::AudioBlock<double> blockA (a);
         highPass->process (juce::dsp::ProcessContextReplacing<double> (blockA));
@@ -827,18 +763,18 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
 
     // 6-7.
     colourStage.process (a);
-    if (on (mLsActive) && flag (fLsFreq) && flag (fLsGain))
+    if (on (Slot::lsActive) && flag (fLsFreq) && flag (fLsGain))
         lowShelf.process (a);
-    if (on (mHsActive) && flag (fHsFreq) && flag (fHsGain))
+    if (on (Slot::hsActive) && flag (fHsFreq) && flag (fHsGain))
         highShelf.process (a);
 
     // 8.
-    const float hpPosition = value (mHpPosition);
+    const float hpPosition = value (Slot::hpPosition);
     if (juce::exactlyEqual (hpPosition, 0.0f))
         runHighPassPosition (a);
 
     // 9.
-    if (on (mLpActive) && (int) value (mLpStep) < tables::numLpSteps - 1 && flag (fLowPass))
+    if (on (Slot::lpActive) && (int) value (Slot::lpStep) < tables::numLpSteps - 1 && flag (fLowPass))
     {
         juce::dsp::AudioBlock<double> blockA (a);
         lowPass->process (juce::dsp::ProcessContextReplacing<double> (blockA));
@@ -849,7 +785,7 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
         bandLimitFilter.process (a);
 
     // 11.
-    a.applyGain (decibelsToGainF (value (mOutGain)));
+    a.applyGain (decibelsToGainF (value (Slot::outGain)));
 
     // 12.
     if (hammerOn)
@@ -875,7 +811,7 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
     }
 
     // 15.
-    if (on (mPolarity))
+    if (on (Slot::polarity))
         block.applyGain (-1.0);
 }
 

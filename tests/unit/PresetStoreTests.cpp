@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Identifiers.h"
+#include "ParameterTable.h"
 #include "PluginProcessor.h"
 #include "PresetStore.h"
 #include "TestHelpers.h"
@@ -385,7 +386,7 @@ TEST_F (PresetStore, BrokenFilesAreLeftAloneAndSkipped)
 TEST_F (PresetStore, UnusableFolderStartsWithDeclaredDefaults)
 {
     const auto other = blobOf (state (mixParam ("30.0") + extra (ids::presetname, "Other")));
-    const auto mixDefault = [] { PluginProcessor p; return p.defaults.mix; }();
+    const auto mixDefault = params::defaultOf (ids::mix);
 
     struct Case { const char* what; std::function<void()> setUp; };
     const Case cases[] = {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Identifiers.h"
+#include "ParameterTable.h"
 #include "PluginProcessor.h"
 #include "PresetStore.h"
 #include "StateTextCheck.h"
@@ -156,8 +157,8 @@ TEST (StateBlob, ParameterValueThatIsNoNumberTakesTheDefault)
     setParam (p, ids::eq1gain, 3.0f);
     p.setStateInformation (blob.getData(), (int) blob.getSize());
 
-    EXPECT_FLOAT_EQ (raw (p, ids::mix), p.defaults.mix);
-    EXPECT_FLOAT_EQ (raw (p, ids::eq1gain), p.defaults.eq1gain);
+    EXPECT_FLOAT_EQ (raw (p, ids::mix), params::defaultOf (ids::mix));
+    EXPECT_FLOAT_EQ (raw (p, ids::eq1gain), params::defaultOf (ids::eq1gain));
     EXPECT_FLOAT_EQ (raw (p, ids::hpf), 5.0f);
     EXPECT_FLOAT_EQ (raw (p, ids::outgain), 12.0f);   // clamped into the range
     EXPECT_EQ (p.getExtraSetting (ids::presetname, ids::extraTag).toString(), "nan");
