@@ -223,28 +223,37 @@ private:
     bool on (int slot) const noexcept     { return ! juce::exactlyEqual (value (slot), 0.0f); }
     bool flag (Flag f) const noexcept     { return controlActive[(size_t) f].load (std::memory_order_relaxed) != 0; }
 
+    // Preparation and the block (SubProcessor.cpp).
+    void prepareEqBands (const juce::dsp::ProcessSpec& s);
+    void ensureCapacity (int channels, int samples);
+    static void sanitise (juce::AudioBuffer<double>& block) noexcept;
     void processSlice (juce::AudioBuffer<double>& block);
     void processChain (juce::AudioBuffer<double>& block);
     void runHighPassPosition (juce::AudioBuffer<double>& a);
-    void runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b);
-    void runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a);
-    void processOversampled (juce::AudioBuffer<double>& a);
-    void ensureCapacity (int channels, int samples);
-    static void sanitise (juce::AudioBuffer<double>& block) noexcept;
 
-    void prepareEqBands (const juce::dsp::ProcessSpec& s);
+    // Parameter dispatch (SubProcessorParameters.cpp).
     void applyBand (int band, bool settingsChanged);
     void applyVoicing();
     void applyTransformerVoicing (bool restartTimers);
-    void updateDrift();
     void updateHighPass (float drift);
     void updateLowPass (float drift);
-    void updateOversampling();
-    int latencyFor (bool os, bool hammer, double rate) const noexcept;
+    void applyFilterStep (juce::dsp::StateVariableTPTFilter<double>& filter, int stepSlot,
+                          const juce::Array<float>& frequencies, const juce::Array<float>& qs, float drift);
 
+    // Component drift (SubProcessorDrift.cpp).
+    void updateDrift();
+    void driftResonance (juce::uint32 now, juce::uint32& lastDraw, int stepSlot,
+                         const juce::Array<float>& qDrift, void (SubProcessor::*update) (float));
+
+    // The Hammer section, oversampling and latency (SubProcessorHammer.cpp).
     void buildOversamplers();
     void prepareOversampling (const juce::dsp::ProcessSpec& s);
     void resetOversamplers();
+    void updateOversampling();
+    int latencyFor (bool os, bool hammer, double rate) const noexcept;
+    void runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b);
+    void runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a);
+    void processOversampled (juce::AudioBuffer<double>& a);
 
     //==============================================================================
     juce::String name { "No Name" };
