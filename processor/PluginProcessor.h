@@ -68,10 +68,6 @@ public:
     void writeExtraSettingToAllPresets (const juce::var& value, const juce::String& key, const juce::String& tag,
                                         const juce::var& initialValue);
 
-    // Loads the preset at the stored preset index into the state and into
-    // both A/B slots; nothing happens when there is no such preset.
-    void loadStartPreset();
-
     void updateAboutInfo();
     void setControlActive (const juce::String& identifier, int active);
     bool isControlActive (const juce::String& identifier);
@@ -86,39 +82,55 @@ public:
     float getPeakLevel (int which);  // 0 input, 1 output; dB
     float getFastLevel (int which);
 
+private:
     //==============================================================================
+    // Declared before the editor-facing members, which are built from them:
+    // the chains share the context, the layout fills parameterIds while apvts
+    // is built, and apvts keeps a pointer to the undo manager.
     stk::DSPContext dspContext;
-    SubProcessor mainChain { &dspContext, "Main" };
-    SubProcessor iirChain  { &dspContext, "IIR" };
-    SubProcessor inChain   { &dspContext, "IN" };
+    SubProcessor iirChain { &dspContext, "IIR" };
+    SubProcessor inChain  { &dspContext, "IN" };
+
+    juce::StringArray parameterIds;      // the parameter identifiers in layout order
+    juce::Array<juce::File> presetList;  // the preset files, the Default preset first
+    juce::UndoManager undoManager;
+
+    MeterBank meters;
+    juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
+    LastBlockHandover lastBlocks;  // the latest input / output block, for timer 11
+
+public:
+    //==============================================================================
+    // Editor-facing members. The editor holds a plain reference to the
+    // processor and uses these directly, on the message thread (together with
+    // the settings functions, the meter getters, updateAboutInfo, the
+    // control-active functions and timer 0 above).
+    SubProcessor mainChain { &dspContext, "Main" };   // its Bypass value and spec
 
     float baseWidth = 240.0f;
-
-    juce::StringArray parameterIds;
-
     juce::String aboutWrapperType, aboutSystemName;
     juce::String lastVersion;
     juce::File presetsFolder { getPresetsFolder() };
-    juce::Array<juce::File> presetList;
     std::atomic<bool> changedSinceLoad { false };
     juce::MemoryBlock stateBlockB, stateBlockA;
     int stateSlotFlag = 0;
 
-    juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
 
     bool hostNudge = false;
 
-    MeterBank meters;
-
-    juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
-
     IRProcessor irProcessor;
     SingleChannelSampleFifo<juce::AudioBuffer<float>> inputQueue, outputQueue;
-    LastBlockHandover lastBlocks;  // the latest input / output block, for timer 11
     std::atomic<bool> isPlaying { false };
 
 private:
+    // The unit tests reach the chains, lists and meters through this.
+    friend struct PluginProcessorTestAccess;
+
+    // Loads the preset at the stored preset index into the state and into
+    // both A/B slots; nothing happens when there is no such preset.
+    void loadStartPreset();
+
     using ValueToText = std::function<juce::String (float, int)>;
     using TextToValue = std::function<float (const juce::String&)>;
 

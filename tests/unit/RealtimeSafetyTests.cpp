@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTesting.h"
+#include "ProcessorTestAccess.h"
 
 #include <atomic>
 #include <cerrno>
@@ -187,7 +188,7 @@ TEST (RealtimeSafety, EveryParameterChangeOnTheAudioThreadAllocatesNothing)
         ScopedAllocationCount counting;
         for (int block = 0; block < 60; ++block)
         {
-            for (const auto& id : p.parameterIds)
+            for (const auto& id : internals (p).parameterIds)
             {
                 const auto* param = p.apvts.getParameter (id);
                 p.mainChain.parameterChanged (id, param->convertFrom0to1 (random.nextFloat()));

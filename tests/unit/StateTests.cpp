@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "ParameterTable.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 #include "PresetStore.h"
 #include "StateTextCheck.h"
 
@@ -166,7 +167,7 @@ TEST (StateBlob, ParameterValueThatIsNoNumberTakesTheDefault)
     const auto saved = saveState (p);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
     EXPECT_FALSE (text.containsIgnoreCase ("<PARAM id=\"ov_q738_mix_sldr\" value=\"nan")) << text;
-    for (const auto& id : p.parameterIds)
+    for (const auto& id : internals (p).parameterIds)
         EXPECT_TRUE (std::isfinite (raw (p, id))) << id;
 }
 
