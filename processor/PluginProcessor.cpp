@@ -2,6 +2,7 @@
 
 #include "Identifiers.h"
 #include "ParameterTable.h"
+#include "PluginEditor.h"
 #include "ParameterText.h"
 
 #include <cmath>
@@ -196,7 +197,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 void PluginProcessor::downmixToMono (const juce::AudioBuffer<double>& block, juce::AudioBuffer<float>& target)
@@ -290,7 +291,9 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     irProcessor.requestMeasurement();
 
-    if (markerTimerRunning.load())
+    // The hidden Dump Info switch only tells the host that the project
+    // changed (the editor's nudge); it is no change of the loaded preset.
+    if (markerTimerRunning.load() && parameterID != ids::infodump)
         changedSinceLoad.store (true);
 
     for (auto* chain : { &mainChain, &iirChain, &inChain })

@@ -108,6 +108,11 @@ public:
     SubProcessor mainChain { &dspContext, "Main" };   // its Bypass value and spec
 
     float baseWidth = 240.0f;
+
+    // The "Main" chain's set-up rate for the editor: prepareToPlay writes the
+    // chain's set-up on the host's thread, so the editor reads this atomic copy.
+    double getSampleRateForEditor() const noexcept { return mainChain.getPreparedSampleRate(); }
+
     juce::String aboutWrapperType, aboutSystemName;
     juce::String lastVersion;
     juce::File presetsFolder { getPresetsFolder() };
