@@ -2,12 +2,12 @@
 
 #include "PluginProcessor.h"
 
-// The unit tests' way to the processor's own chains, lists and meters, which
+// The unit tests' way to the processor's own context, chains, lists and meters, which
 // the editor has no business with.
 struct PluginProcessorTestAccess
 {
     explicit PluginProcessorTestAccess (PluginProcessor& p)
-        : processor (p), iirChain (p.iirChain), inChain (p.inChain), parameterIds (p.parameterIds),
+        : processor (p), dspContext (p.dspContext), iirChain (p.iirChain), inChain (p.inChain), parameterIds (p.parameterIds),
           presetList (p.presetList), meters (p.meters)
     {
     }
@@ -15,6 +15,7 @@ struct PluginProcessorTestAccess
     void loadStartPreset() { processor.loadStartPreset(); }
 
     PluginProcessor& processor;
+    stk::DSPContext& dspContext;
     SubProcessor& iirChain;
     SubProcessor& inChain;
     juce::StringArray& parameterIds;
