@@ -2,13 +2,13 @@
 
 #include "PluginProcessor.h"
 
-// The unit tests' way to the processor's own context, chains, lists and meters, which
-// the editor has no business with.
+// The unit tests' way to the processor's own context, chains, lists and
+// meters, which the editor has no business with.
 struct PluginProcessorTestAccess
 {
     explicit PluginProcessorTestAccess (PluginProcessor& p)
-        : processor (p), dspContext (p.dspContext), iirChain (p.iirChain), inChain (p.inChain), parameterIds (p.parameterIds),
-          presetList (p.presetList), meters (p.meters)
+        : processor (p), dspContext (p.dspContext), iirChain (p.iirChain), inChain (p.inChain),
+          parameterIds (p.parameterIds), presetList (p.presetList), meters (p.meters)
     {
     }
 
