@@ -28,6 +28,25 @@ constexpr TransformerRow transformerRows[] = {
 // Highest cutoff handed to the state-variable filters, as a fraction of the
 // rate (the same limit the EQ sections use), so that odd low rates keep them stable.
 constexpr double maxCutoffRatio = (double) 0.476f;
+
+void tuneTransformerFilter (API5500<double>& filter, float cutoff, float q)
+{
+    filter.frequency = (double) cutoff;
+    filter.Q = (double) q;
+    filter.updateCoefficients();
+}
+
+// The drift is re-drawn after each of its two settings, so that a new
+// percentage and a new period both take effect at once.
+void setTransformerDrift (API5500<double>& filter, float percent, float periodMs, bool restartTimer)
+{
+    filter.driftPercent.store ((double) percent);
+    filter.redrawDrift();
+    filter.driftPeriod = (double) periodMs;
+    filter.redrawDrift();
+    if (restartTimer)
+        filter.restartDriftTimer();
+}
 } // namespace
 
 //==============================================================================
@@ -193,26 +212,12 @@ void SubProcessor::applyTransformerVoicing (bool restartTimers)
         if (! juce::exactlyEqual (row.key, key))
             continue;
 
-        transformerHighPass.frequency = (double) row.hpCutoff;
-        transformerHighPass.Q = (double) row.hpQ;
-        transformerHighPass.updateCoefficients();
-        transformerHighPass.driftPercent.store ((double) row.hpDrift);
-        transformerHighPass.redrawDrift();
-        transformerHighPass.driftPeriod = (double) row.hpPeriod;
-        transformerHighPass.redrawDrift();
-        if (restartTimers)
-            transformerHighPass.restartDriftTimer();
+        tuneTransformerFilter (transformerHighPass, row.hpCutoff, row.hpQ);
+        setTransformerDrift (transformerHighPass, row.hpDrift, row.hpPeriod, restartTimers);
 
-        transformerTone.frequency = (double) row.toneCutoff;
-        transformerTone.Q = (double) row.toneQ;
-        transformerTone.updateCoefficients();
+        tuneTransformerFilter (transformerTone, row.toneCutoff, row.toneQ);
         transformerTone.setGain ((double) row.toneGain);
-        transformerTone.driftPercent.store ((double) row.toneDrift);
-        transformerTone.redrawDrift();
-        transformerTone.driftPeriod = (double) row.tonePeriod;
-        transformerTone.redrawDrift();
-        if (restartTimers)
-            transformerTone.restartDriftTimer();
+        setTransformerDrift (transformerTone, row.toneDrift, row.tonePeriod, restartTimers);
     }
 }
 
