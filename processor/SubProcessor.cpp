@@ -58,6 +58,8 @@ SubProcessor::SubProcessor (stk::DSPContext* ctx, const juce::String& chainName)
     bands[1] = std::make_unique<EqBand> (2, "LMB");
     bands[2] = std::make_unique<EqBand> (3, "MHB");
     bands[3] = std::make_unique<EqBand> (3, "HB");
+    for (auto& band : bands)
+        band->setClock (ctx);
 
     highPass = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
     lowPass = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
@@ -423,5 +425,10 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
 
 float SubProcessor::getBandFrequency (int band) const
 {
-    return bands[(size_t) juce::jlimit (0, 3, band)]->getFrequency();
+    return getBand (band).getFrequency();
+}
+
+const EqBand& SubProcessor::getBand (int band) const
+{
+    return *bands[(size_t) juce::jlimit (0, 3, band)];
 }

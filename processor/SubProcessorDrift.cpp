@@ -24,7 +24,7 @@ void SubProcessor::updateDrift()
         bands[(size_t) k]->setUpdateTiming ((float) randomDrift ((double) 0.15f), bandUpdatePeriods[k]);
     }
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = context->getMilliseconds();
 
     // Tremor filter.
     {
