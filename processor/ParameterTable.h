@@ -135,10 +135,16 @@ inline constexpr int numParameters = (int) std::size (table);
 static_assert (numParameters == 41, "the host sees 41 parameters");
 
 // The two transformer values that each chain sends itself when it is
-// prepared: they follow the parameters in the chains' own table.
+// prepared: they follow the parameters in the chains' own table. They are no
+// parameters, so they have no name, range or text; both start at 0.
+constexpr Row chainValue (const juce::String& id, Drives drives)
+{
+    return { &id, "", Kind::number, { 0.0f, 0.0f }, 0.0f, 1.0f, 0.0f, Text::blank, nullptr, drives, -1 };
+}
+
 inline constexpr Row chainValues[] = {
-    number (ids::txemutype, "", { 0.0f, 2.0f }, 1.0f, 1.0f, 0.0f, Text::oneDecimal, Drives::notKept),
-    number (ids::txemu,     "", { 0.0f, 2.0f }, 1.0f, 1.0f, 0.0f, Text::oneDecimal, Drives::transformer),
+    chainValue (ids::txemutype, Drives::notKept),
+    chainValue (ids::txemu, Drives::transformer),
 };
 
 // What a chain receives: the parameters, then its own values.
