@@ -105,7 +105,7 @@ public:
     // processor and uses these directly, on the message thread (together with
     // the settings functions, the meter getters, updateAboutInfo, the
     // control-active functions and timer 0 above).
-    SubProcessor mainChain { &dspContext, "Main" };   // its Bypass value and spec
+    SubProcessor mainChain { &dspContext, "Main" };   // its Bypass value and set-up
 
     float baseWidth = 240.0f;
 
