@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Identifiers.h"
+#include "PluginEditor.h"
 #include "ParameterText.h"
 
 #include <cmath>
@@ -226,7 +227,7 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 void PluginProcessor::downmixToMono (const juce::AudioBuffer<double>& block, juce::AudioBuffer<float>& target)
@@ -320,7 +321,9 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     irProcessor.requestMeasurement();
 
-    if (markerTimerRunning.load())
+    // The hidden Dump Info switch only tells the host that the project
+    // changed (the editor's nudge); it is no change of the loaded preset.
+    if (markerTimerRunning.load() && parameterID != ids::infodump)
         changedSinceLoad.store (true);
 
     for (auto* chain : { &mainChain, &iirChain, &inChain })

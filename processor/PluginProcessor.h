@@ -92,6 +92,10 @@ public:
 
     float baseWidth = 240.0f;
 
+    // The "Main" chain's set-up rate for the editor: prepareToPlay writes the
+    // chain's set-up on the host's thread, so the editor reads this atomic copy.
+    double getSampleRateForEditor() const noexcept { return mainChain.getPreparedSampleRate(); }
+
     // Declared defaults, read by the parameter layout.
     struct Defaults
     {

@@ -102,6 +102,10 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
+    // The rate of the latest prepare, for readers on other threads (the
+    // editor): the set-up struct itself is plain and the preparing thread writes it.
+    double getPreparedSampleRate() const noexcept { return currentSampleRate.load (std::memory_order_relaxed); }
+
     //==============================================================================
     static float nearestStepFrequency (const juce::Array<float>& table, float value);
     static float transformerVoicingKey (int index);
