@@ -203,6 +203,20 @@ protected:
 
     juce::Image shot() { return screen.grab (shotArea()); }
 
+    // Clicks a point of the editor that opens a popup (a window of its own),
+    // writes the picture and returns where the popup lies in it.
+    juce::Rectangle<int> openPopup (juce::Point<int> onEditorAt, const juce::String& pngName)
+    {
+        const auto closed = shot();
+        screen.click (onEditor (onEditorAt.x, onEditorAt.y));
+        DisplayDriver::pump (400);
+        const auto open = shot();
+        writePng (open, pngName);
+        return changedArea (closed, open);
+    }
+
+    void clickInShot (juce::Point<int> where) { screen.click (shotArea().getPosition() + where); }
+
     DisplayDriver screen;
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -226,19 +240,14 @@ TEST_F (HostEditor, MenuOpensAndAboutShowsAndHides)
 {
     const auto before = shot();
 
-    screen.click (onEditor (menuButtonCentre.x, menuButtonCentre.y));
-    DisplayDriver::pump (400);
-    const auto menuOpen = shot();
-    writePng (menuOpen, "host-menu-open.png");
-
-    // The menu is a window of its own that opens at the pointer.
-    const auto menuArea = changedArea (before, menuOpen);
+    // The menu opens at the pointer.
+    const auto menuArea = openPopup (menuButtonCentre, "host-menu-open.png");
     ASSERT_FALSE (menuArea.isEmpty());
     EXPECT_GT (menuArea.getHeight(), 60) << menuArea.toString();
     EXPECT_GE (menuArea.getBottom(), menuButtonCentre.y + 60);
 
     // "About" is its first entry.
-    screen.click (shotArea().getPosition() + juce::Point<int> (menuButtonCentre.x + 30, menuArea.getY() + 12));
+    clickInShot ({ menuButtonCentre.x + 30, menuArea.getY() + 12 });
     DisplayDriver::pump (600);
     const auto about = shot();
     writePng (screen.grab (editorArea()), "host-about-overlay.png");
@@ -259,20 +268,14 @@ TEST_F (HostEditor, PresetChosenInTheListReachesTheHostsParameters)
     ASSERT_NE (mix, nullptr);
     EXPECT_NEAR (mix->getValue(), 0.0f, 1e-4f);
 
-    const auto before = shot();
-    screen.click (onEditor (presetBoxCentre.x, presetBoxCentre.y));
-    DisplayDriver::pump (400);
-    const auto listOpen = shot();
-    writePng (listOpen, "host-preset-list-open.png");
-
     // The list opens under the box: Default, then Bright, one box height each.
-    const auto listArea = changedArea (before, listOpen);
+    const auto listArea = openPopup (presetBoxCentre, "host-preset-list-open.png");
     ASSERT_FALSE (listArea.isEmpty());
     ASSERT_GT (listArea.getBottom(), 21 + 30) << listArea.toString();
 
     const int itemHeight = 19;
     const int brightY = juce::jmax (listArea.getY(), 21) + itemHeight + itemHeight / 2;
-    screen.click (shotArea().getPosition() + juce::Point<int> (presetBoxCentre.x, brightY));
+    clickInShot ({ presetBoxCentre.x, brightY });
     DisplayDriver::pump (800);
 
     EXPECT_NEAR (mix->getValue(), 0.6f, 1e-3f) << mix->getText (mix->getValue(), 20);
