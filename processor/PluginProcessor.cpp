@@ -17,6 +17,7 @@ PluginProcessor::PluginProcessor()
     doubleBuffer.setSize ((int) processSpec.numChannels, (int) processSpec.maximumBlockSize);
 
     updateAboutInfo();
+    primeParameterNotifications();
 
     for (const auto& id : parameterIds)
         apvts.addParameterListener (id, this);
@@ -207,6 +208,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         if (auto* raw = apvts.getRawParameterValue (id))
             parameterChanged (id, raw->load());
 
+    // A host reads the latency as soon as it has activated the plug-in, before
+    // timer 11 can tick.
+    reportLatency();
+
     suspendProcessing (wasSuspended);
 }
 
@@ -289,6 +294,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         return;
     }
 
+    dspContext.beginBlock (buffer.getNumSamples(), isNonRealtime());
+
     forEachDoubleSlice (buffer, doubleBuffer, [this, playing] (juce::AudioBuffer<double>& block)
     {
         updateInputMeters (block);
@@ -307,6 +314,8 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
 
     if (buffer.getNumSamples() < 1)
         return;
+
+    dspContext.beginBlock (buffer.getNumSamples(), isNonRealtime());
 
     // With the OS switch on, the bypassed signal keeps the reported latency.
     forEachDoubleSlice (buffer, doubleBuffer, [this] (juce::AudioBuffer<double>& block)
@@ -370,8 +379,7 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case 11:
-            if (mainChain.getLatencySamples() != getLatencySamples())
-                setLatencySamples (mainChain.getLatencySamples());
+            reportLatency();
             handOverLastBlocks();
             break;
 
@@ -418,6 +426,59 @@ float PluginProcessor::getFastLevel (int which)
     return meters.getFastLevel (which == 0 ? MeterBank::Side::input : MeterBank::Side::output, getTotalNumInputChannels());
 }
 
+// Reported only when it differs, so the host never hears an unchanged latency twice.
+void PluginProcessor::reportLatency()
+{
+    const int latency = mainChain.getLatencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+// JUCE's value-tree state notifies each parameter's listeners through a list
+// that allocates its record of running notifications at its first
+// notification to a listener. Host automation arrives on the audio thread, so
+// every parameter sends that first notification here, on the message thread,
+// to a listener that ignores it. A parameter that the state has notified
+// before it had listeners (a default off its value grid) passes on only a real
+// change: it is moved away and back, which restores its exact value, as the
+// grid maps its own points onto themselves. Nobody else hears any of it: the
+// host has no listener on a processor under construction and this processor
+// listens only from the next step on. No value, state, modified marker or
+// host notification changes.
+void PluginProcessor::primeParameterNotifications()
+{
+    struct IgnoreChange final : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { heard = true; }
+        bool heard = false;
+    };
+
+    for (const auto& id : parameterIds)
+    {
+        auto* param = apvts.getParameter (id);
+        if (param == nullptr)
+            continue;
+
+        IgnoreChange ignore;
+        apvts.addParameterListener (id, &ignore);
+
+        const auto value = param->getValue();
+        param->sendValueChangedMessageToListeners (value);
+
+        if (! ignore.heard)
+        {
+            const auto away = value < 0.5f ? 1.0f : 0.0f;
+            param->setValue (away);
+            param->sendValueChangedMessageToListeners (away);
+            param->setValue (value);
+            param->sendValueChangedMessageToListeners (value);
+        }
+
+        jassert (ignore.heard);
+        apvts.removeParameterListener (id, &ignore);
+    }
+}
+
 // Timer 11: the latest block of each side (silence while the transport is
 // stopped) goes to the analyser queues.
 void PluginProcessor::handOverLastBlocks()
@@ -462,6 +523,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             child->removeAttribute ("value");
 
     apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    reportLatency();
 }
 
 juce::var PluginProcessor::getExtraSetting (const juce::String& key, const juce::String& tag)

@@ -159,6 +159,8 @@ private:
 
     int getMainInputChannels() const noexcept;
     void handOverLastBlocks();
+    void primeParameterNotifications();
+    void reportLatency();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -91,6 +91,8 @@ SubProcessor::SubProcessor (stk::DSPContext* ctx, const juce::String& chainName)
     bands[1] = std::make_unique<EqBand> (2, "LMB");
     bands[2] = std::make_unique<EqBand> (3, "MHB");
     bands[3] = std::make_unique<EqBand> (3, "HB");
+    for (auto& band : bands)
+        band->setClock (ctx);
 
     highPass = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
     lowPass = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
@@ -407,7 +409,7 @@ void SubProcessor::updateDrift()
         bands[(size_t) k]->setUpdateTiming ((float) randomDrift ((double) 0.15f), bandUpdatePeriods[k]);
     }
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = context->getMilliseconds();
 
     // Tremor filter.
     {
@@ -940,5 +942,10 @@ void SubProcessor::processOversampled (juce::AudioBuffer<double>& a)
 
 float SubProcessor::getBandFrequency (int band) const
 {
-    return bands[(size_t) juce::jlimit (0, 3, band)]->getFrequency();
+    return getBand (band).getFrequency();
+}
+
+const EqBand& SubProcessor::getBand (int band) const
+{
+    return *bands[(size_t) juce::jlimit (0, 3, band)];
 }

@@ -115,6 +115,7 @@ public:
     int getSelectedOversampler() const noexcept { return selectedOversampler; }
     int getAppliedLatency() const noexcept      { return latencySamples; }
     float getBandFrequency (int band) const;
+    const EqBand& getBand (int band) const;
     double getOversamplerLatency (int index) const;
     double getHammerGainTarget() const noexcept   { return hammerGainDb.getTargetValue(); }
     float getSaturatorAmount() const noexcept     { return saturator->getAmount(); }
@@ -223,7 +224,7 @@ private:
     std::atomic<double> currentSampleRate { 44100.0 };
     std::atomic<bool> processing { false }, preparing { false };
 
-    // Subsonic high-pass and the times of the timed re-draws (millisecond counter).
+    // Subsonic high-pass and the times of the timed re-draws (the context's clock).
     const double subsonicFrequency = (double) 4.92f, subsonicQ = (double) 0.707f;
     juce::uint32 lastSubsonicDraw = 0;
 

@@ -105,13 +105,13 @@ void EqBand::update() noexcept
 
 bool EqBand::runTimedUpdate() noexcept
 {
-    const auto elapsed = static_cast<juce::uint32> (clock() - lastUpdate);
+    const auto elapsed = static_cast<juce::uint32> (now() - lastUpdate);
 
     if (static_cast<float> (elapsed) < (1.0f + updateJitter) * updateInterval)
         return false;
 
     update();
-    lastUpdate = clock();
+    lastUpdate = now();
     return true;
 }
 

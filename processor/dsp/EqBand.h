@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "DSPContext.h"
 #include "EqFilter.h"
 
 #include <memory>
@@ -73,7 +74,15 @@ public:
 
     // The millisecond clock of the timed updates; tests may replace it.
     using Clock = juce::uint32 (*)();
-    void setClock (Clock newClock) noexcept { clock = newClock != nullptr ? newClock : &juce::Time::getMillisecondCounter; }
+    void setClock (Clock newClock) noexcept
+    {
+        clock = newClock != nullptr ? newClock : &juce::Time::getMillisecondCounter;
+        sharedClock = nullptr;
+    }
+
+    // Takes the timed updates' milliseconds from a chain's shared clock
+    // (which follows audio time in offline renders) instead.
+    void setClock (const stk::DSPContext* chainClock) noexcept { sharedClock = chainClock; }
 
 private:
     const int type;
@@ -96,6 +105,9 @@ private:
     juce::uint32 lastUpdate = 0;
 
     Clock clock = &juce::Time::getMillisecondCounter;
+    const stk::DSPContext* sharedClock = nullptr;
+
+    juce::uint32 now() const noexcept { return sharedClock != nullptr ? sharedClock->getMilliseconds() : clock(); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqBand)
 };

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -137,6 +138,48 @@ TEST_F (HostTest, RestoresTheStateItSaved)
     EXPECT_NEAR (restored[16]->getValue(), 0.25f, 1e-3f);
     EXPECT_NEAR (restored[38]->getValue(), 0.6f, 1e-2f);
     EXPECT_EQ (restored[3]->getValue(), 1.0f);
+}
+
+TEST_F (HostTest, ActivationOfARestoredSessionReportsItsLatency)
+{
+    // A session saved with OS and Hammer on: the latency is known as soon as
+    // the host has activated the restored instance, before any timer ticks.
+    auto& params = instance->getParameters();
+    params[3]->setValueNotifyingHost (1.0f);    // OS
+    params[20]->setValueNotifyingHost (1.0f);   // Hammer SW
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        juce::String error;
+        auto restored = formatManager.createPluginInstance (description, rate, 512, error);
+        ASSERT_NE (restored, nullptr) << error;
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        restored->prepareToPlay (rate, 512);
+        const int reported = restored->getLatencySamples();
+
+        // The bypassed signal keeps the reported latency: an impulse shows it.
+        restored->getParameters()[1]->setValueNotifyingHost (1.0f);  // Bypass
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        int delay = -1;
+        for (int block = 0; block < 4 && delay < 0; ++block)
+        {
+            buffer.clear();
+            if (block == 0)
+                buffer.setSample (0, 0, 1.0f);
+            restored->processBlock (buffer, midi);
+            for (int i = 0; i < 512 && delay < 0; ++i)
+                if (std::abs (buffer.getSample (0, i)) > 0.5f)
+                    delay = block * 512 + i;
+        }
+
+        EXPECT_EQ (reported, delay) << rate << " Hz";
+        if (rate < 192000.0)
+            EXPECT_GT (reported, 0) << rate << " Hz";
+        restored->releaseResources();
+    }
 }
 
 int main (int argc, char** argv)

@@ -112,6 +112,55 @@ TEST (Latency, HostLearnsAChangeOnceAtTheNextTimerTick)
     p.removeListener (&counter);
 }
 
+TEST (Latency, ActivationOfARestoredSessionReportsItsLatencyAtOnce)
+{
+    // A session saved with OS and Hammer on, restored and activated: the
+    // latency that the host reads straight after prepareToPlay, before any
+    // timer could tick, is the chain's, and a bypassed impulse shows it.
+    juce::MemoryBlock session;
+    {
+        PluginProcessor saved;
+        setParameter (saved, ids::os, 1.0f);
+        setParameter (saved, ids::hammeractv, 1.0f);
+        saved.getStateInformation (session);
+    }
+
+    const std::pair<double, int> rates[] = { { 44100.0, 2 }, { 48000.0, 2 }, { 88200.0, 1 }, { 96000.0, 1 }, { 192000.0, -1 } };
+    for (const auto& [rate, stages] : rates)
+    {
+        PluginProcessor p;
+        LatencyCounter counter;
+        p.addListener (&counter);
+        p.setStateInformation (session.getData(), (int) session.getSize());
+        p.prepareToPlay (rate, 256);
+
+        const int expected = stages < 0 ? 0 : oversamplerLatency (stages);
+        EXPECT_EQ (p.getLatencySamples(), expected) << rate << " Hz";
+        EXPECT_EQ (p.getLatencySamples(), p.mainChain.getLatencySamples()) << rate << " Hz";
+
+        // Timer 11 has nothing left to report.
+        const int reports = counter.changes;
+        p.timerCallback (11);
+        EXPECT_EQ (counter.changes, reports) << rate << " Hz";
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        int delay = -1;
+        for (int block = 0; block < 8 && delay < 0; ++block)
+        {
+            buffer.clear();
+            if (block == 0)
+                buffer.setSample (0, 0, 1.0f);
+            p.processBlockBypassed (buffer, midi);
+            for (int i = 0; i < 256 && delay < 0; ++i)
+                if (! juce::exactlyEqual (buffer.getSample (0, i), 0.0f))
+                    delay = block * 256 + i;
+        }
+        EXPECT_EQ (delay, expected) << rate << " Hz";
+        p.removeListener (&counter);
+    }
+}
+
 TEST (Latency, BypassOutputIsTheInputDelayedByTheLatency)
 {
     // Chain bypass (the parameter) and host bypass (processBlockBypassed) both

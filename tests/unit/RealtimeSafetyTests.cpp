@@ -199,7 +199,75 @@ TEST (RealtimeSafety, EveryParameterChangeOnTheAudioThreadAllocatesNothing)
         EXPECT_EQ (counting.count(), 0) << rate << " Hz";
     }
 }
+
+TEST (RealtimeSafety, FirstHostAutomationOfEveryParameterAllocatesNothingFromTheFirstBlock)
+{
+    // A freshly created instance, counted from its very first block: every
+    // parameter is automated for the first time inside the counted blocks, as
+    // JUCE's VST3 wrapper delivers automation on the audio thread (the value,
+    // then the notification), the first block included.
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        PluginProcessor p;
+        p.prepareToPlay (rate, 512);
+
+        std::vector<juce::uint32> stamps;
+        for (const auto& id : p.parameterIds)
+            stamps.push_back (p.mainChain.getReceiveStamp (id));
+
+        juce::Random random (9);
+        juce::AudioBuffer<float> buffer;
+        buffer.setSize (2, 512);
+        juce::MidiBuffer midi;
+        constexpr int blocks = 8;
+
+        {
+            ScopedAllocationCount counting;
+            for (int block = 0; block < blocks; ++block)
+            {
+                for (int i = block; i < p.parameterIds.size(); i += blocks)
+                {
+                    auto* param = p.apvts.getParameter (p.parameterIds[i]);
+                    // Away from the present value, so that the change is real.
+                    const float value = param->getValue() < 0.5f ? 0.75f : 0.25f;
+                    param->setValue (value);
+                    param->sendValueChangedMessageToListeners (value);
+                }
+                fillNoise (buffer, random);
+                p.processBlock (buffer, midi);
+            }
+            EXPECT_EQ (counting.count(), 0) << rate << " Hz";
+        }
+
+        // Every automated value reached the chain.
+        for (int i = 0; i < p.parameterIds.size(); ++i)
+            EXPECT_GT (p.mainChain.getReceiveStamp (p.parameterIds[i]), stamps[(size_t) i]) << p.parameterIds[i];
+    }
+}
 #endif
+
+TEST (RealtimeSafety, PreparedFirstNotificationsLeaveValuesStateAndMarkerAsConstructed)
+{
+    // The notifications sent at construction (so that the first automation
+    // allocates nothing) leave every parameter at its default, which the
+    // Default preset holds, the state as loaded and the preset unmarked.
+    PluginProcessor p;
+    for (const auto& id : p.parameterIds)
+    {
+        auto* param = p.apvts.getParameter (id);
+        const auto expected = param->convertFrom0to1 (param->getDefaultValue());
+        EXPECT_EQ (param->convertFrom0to1 (param->getValue()), expected) << id;
+        EXPECT_EQ (p.apvts.getRawParameterValue (id)->load(), expected) << id;
+        EXPECT_EQ ((float) p.apvts.state.getChildWithProperty ("id", id).getProperty ("value"), expected) << id;
+    }
+
+    juce::MemoryBlock now;
+    p.getStateInformation (now);
+    EXPECT_FALSE (p.stateBlockA.isEmpty());
+    EXPECT_EQ (now, p.stateBlockA);
+    EXPECT_FALSE (p.changedSinceLoad.load());
+    EXPECT_EQ (p.getExtraSetting (ids::reddotstate, ids::extraTag).toString(), juce::String (ids::missingInState));
+}
 
 TEST (RealtimeSafety, BadInputDoesNotMakeLaterBlocksNonFinite)
 {

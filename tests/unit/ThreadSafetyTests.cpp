@@ -59,6 +59,9 @@ TEST (ThreadSafety, ParameterChangesFromOtherThreadsWhileBlocksRun)
                 setParameter (p, ids::eq4gain, (float) (n % 24 - 12));
             if (n % 7 == 0)
                 setParameter (p, ids::os, (float) ((n / 7) % 2));
+            // Offline renders in turn with real time: the chains' clock then
+            // follows the blocks while the measurement reads it.
+            p.setNonRealtime ((n / 50) % 2 == 1);
             runHostBlock (p, buffer, midi);
             if (! allFinite (buffer))
                 audioOk = false;
