@@ -5,6 +5,8 @@
 #include "PluginProcessor.h"
 #include "PresetStore.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour markerColour { 0xffff0000 };
@@ -252,6 +254,9 @@ void PresetManagerGui::attachItemCallbacks()
 //==============================================================================
 void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
 {
+    if (std::exchange (ignoreNextChange, false))
+        return;
+
     const auto plotter = static_cast<float> (static_cast<double> (processor.getExtraSetting (ids::plotter, ids::extraTag)));
 
     // The list is read again: the folder may have changed since the box was
@@ -292,6 +297,7 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
             presetBox.setText (name, juce::sendNotificationAsync);
     }
 
+    chosenPresetMissing = ! chosenIsListed;
     if (! chosenIsListed || listMoved)
         fillPresetBox (juce::dontSendNotification);
 
@@ -358,6 +364,7 @@ void PresetManagerGui::stepSelection (int delta)
     comboLaf.loadOnChange = 1;
     presetBox.setSelectedId (presetBox.getSelectedId() + delta, juce::sendNotificationAsync);
     comboBoxChanged (&presetBox);
+    ignoreNextChange = chosenPresetMissing;
 }
 
 void PresetManagerGui::saveSelectedPreset()

@@ -106,5 +106,11 @@ private:
     void writeChosenPreset (const juce::File& file);
     void stepSelection (int delta);
 
+    // Set when an arrow chose a preset that is no longer in the folder: the
+    // list was refilled with the loaded preset selected, and the change the
+    // arrow posted must not load that one again over the user's edits.
+    bool chosenPresetMissing = false;
+    bool ignoreNextChange = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
 };

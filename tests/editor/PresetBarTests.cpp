@@ -387,6 +387,31 @@ TEST_F (PresetBar, FolderChangedByOthersIsNeverOverwrittenOrLoadedByMistake)
     }
 }
 
+TEST_F (PresetBar, ArrowOntoAPresetRemovedMeanwhileLoadsNothingNowOrLater)
+{
+    actAsLoaded ("b", 2);
+    setValue (*processor, ids::mix, 20.0f);
+    auto& b = makeBar();
+    pumpMessages();
+    ASSERT_EQ (b.presetBox.getText(), "b");
+
+    ASSERT_TRUE (preset ("c").deleteFile());
+    setValue (*processor, ids::mix, 42.0f);   // an edit of b, not saved
+
+    b.buttonClicked (&b.nextButton);
+    pumpMessages();
+
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 42.0f);
+    EXPECT_EQ (itemTexts (b.presetBox), juce::StringArray ({ "Default", "A", "b" }));
+    EXPECT_EQ (b.presetBox.getText(), "b");
+
+    // The arrows work on as before.
+    b.buttonClicked (&b.previousButton);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+    pumpMessages();
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+}
+
 TEST_F (PresetBar, SaveAsListsSelectsAndLoadsTheNewFile)
 {
     auto& b = makeOpenedBar();
