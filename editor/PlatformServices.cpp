@@ -3,9 +3,9 @@
 #include "PresetStore.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <spawn.h>
+ #include <cerrno>
  #include <sys/wait.h>
- #include <thread>
+ #include <unistd.h>
 extern char** environ;
 #endif
 
@@ -18,23 +18,52 @@ PlatformServices*& currentOverride()
 }
 
 #if JUCE_LINUX || JUCE_BSD
+juce::File findProgramOnPath (const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    {
+        const auto candidate = juce::File::createFileWithoutCheckingPath (folder).getChildFile (name);
+        if (folder.startsWithChar ('/') && candidate.existsAsFile()
+            && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
 // Starts the desktop's opener with the document's file URL as its only
 // argument: no shell sees the path, and an executable document is shown, not
-// run. The child is reaped on a thread of its own so that no zombie is left.
+// run. The opener runs as a grandchild, which the system adopts, so the
+// short-lived child is reaped here at once and no zombie and no waiting thread
+// (which would outlive an unloaded plug-in) is left behind.
 bool openWithDesktopOpener (const juce::File& document)
 {
-    const auto url = juce::URL (document).toString (false);
-    const juce::String opener ("xdg-open");
-
-    std::string openerArg = opener.toStdString(), urlArg = url.toStdString();
-    char* argv[] = { openerArg.data(), urlArg.data(), nullptr };
-
-    pid_t pid = 0;
-    if (::posix_spawnp (&pid, openerArg.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const auto opener = findProgramOnPath ("xdg-open");
+    if (opener == juce::File())
         return false;
 
-    std::thread ([pid] { ::waitpid (pid, nullptr, 0); }).detach();
-    return true;
+    // Everything the child needs is made before it exists: after fork in a
+    // threaded process only async-signal-safe calls are allowed.
+    std::string path = opener.getFullPathName().toStdString();
+    std::string url = juce::URL (document).toString (false).toStdString();
+    char* argv[] = { path.data(), url.data(), nullptr };
+
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+
+    if (child == 0)
+    {
+        if (::fork() == 0)
+        {
+            ::execve (argv[0], argv, environ);
+            ::_exit (127);
+        }
+        ::_exit (0);
+    }
+
+    int status = 0;
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
 #endif
 } // namespace
