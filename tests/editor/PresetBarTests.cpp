@@ -93,6 +93,15 @@ protected:
         ASSERT_TRUE (preset (name).replaceWithData (blob.getData(), blob.getSize()));
     }
 
+    // Every preset file of the folder with its exact bytes.
+    juce::StringArray folderContent() const
+    {
+        juce::StringArray files;
+        for (const auto& f : findPresetFiles (folder(), {}))
+            files.add (f.getFileName() + ":" + contentOf (f).toBase64Encoding());
+        return files;
+    }
+
     PresetManagerGui& makeBar()
     {
         bar = std::make_unique<PresetManagerGui> (*processor);
@@ -259,16 +268,9 @@ TEST_F (PresetBar, SaveWithNothingSelectedWritesNothingAndSaysWhy)
     pumpMessages();
     b.presetBox.setSelectedId (0, juce::dontSendNotification);
 
-    juce::StringArray before;
-    for (const auto& f : findPresetFiles (folder(), {}))
-        before.add (f.getFileName() + ":" + juce::String (contentOf (f).toBase64Encoding()));
-
+    const auto before = folderContent();
     b.buttonClicked (&b.saveButton);
-
-    juce::StringArray after;
-    for (const auto& f : findPresetFiles (folder(), {}))
-        after.add (f.getFileName() + ":" + juce::String (contentOf (f).toBase64Encoding()));
-    EXPECT_EQ (before, after);
+    EXPECT_EQ (folderContent(), before);
     ASSERT_EQ (fake.platform.warnings.size(), 1);
     EXPECT_TRUE (fake.platform.warnings[0].contains ("No preset is selected")) << fake.platform.warnings[0];
     EXPECT_EQ (b.presetLoaded, 0);
