@@ -85,15 +85,12 @@ public:
 private:
     //==============================================================================
     // Declared before the editor-facing members, which are built from them:
-    // the chains share the context, the layout fills parameterIds while apvts
-    // is built, and apvts keeps a pointer to the undo manager.
+    // the chains share the context.
     stk::DSPContext dspContext;
     SubProcessor iirChain { &dspContext, "IIR" };
     SubProcessor inChain  { &dspContext, "IN" };
 
-    juce::StringArray parameterIds;      // the parameter identifiers in layout order
     juce::Array<juce::File> presetList;  // the preset files, the Default preset first
-    juce::UndoManager undoManager;
 
     MeterBank meters;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
@@ -119,6 +116,13 @@ public:
     std::atomic<bool> changedSinceLoad { false };
     juce::MemoryBlock stateBlockB, stateBlockA;
     int stateSlotFlag = 0;
+
+    // The preset bar writes the preset name with the undo manager and, without
+    // a running set-up, re-sends every parameter. Both come before apvts: the
+    // layout fills parameterIds while apvts is built, and apvts keeps a
+    // pointer to the undo manager.
+    juce::StringArray parameterIds;      // the parameter identifiers in layout order
+    juce::UndoManager undoManager;
 
     juce::AudioProcessorValueTreeState apvts;
 
