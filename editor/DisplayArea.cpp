@@ -1,5 +1,7 @@
 #include "DisplayArea.h"
 
+#include "PlatformServices.h"
+
 namespace displays
 {
 namespace
@@ -15,7 +17,7 @@ juce::Rectangle<int> getTotalUserArea()
 {
     if (auto& source = userAreaSource())
         return source();
-    return juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    return PlatformServices::get().getDisplayArea();
 }
 
 void setUserAreaSource (std::function<juce::Rectangle<int>()> source)

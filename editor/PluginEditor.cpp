@@ -11,6 +11,7 @@
 PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       pluginGUI (processorToUse),
+      versionWindow (processorToUse),
       processor (processorToUse),
       irGraph (&processorToUse, [this] { return getResponseMagnitudes(); }),
       rangeSlider (ids::iirrange),
@@ -26,7 +27,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
 
     rangeScaleImage = loadEmbeddedImage (BinaryData::Q_zoom_png, BinaryData::Q_zoom_pngSize);
 
-    // The user-guide paths are built here.
+    buildUserGuidePaths();
 
     // Stored as state + 1: 0 (never stored) and 1 are closed, anything else open.
     const int storedPanel = (int) processor.getExtraSetting (ids::plotter, ids::extraTag);
@@ -53,7 +54,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     setUpButton (menuButton, menuButtonLAF);
     setUpButton (hpfPosButton, hpfPosButtonLAF);
 
-    // The About overlay is added here, hidden.
+    addAndMakeVisible (versionWindow);
+    versionWindow.setVisible (false);
 
     startTimer (overlayTimerId, overlayPeriodMs);
 
@@ -206,7 +208,7 @@ void PluginEditor::resized()
 {
     pluginGUI.setBounds (0, 0, (int) scaleX (stripWidth), getHeight());
 
-    // The About overlay is placed here.
+    placeAboutBox();
 
     placeButton (426, 5, 46, 38, menuButton, menuButtonLAF);
     placeButton (19, 911, 56, 84, hpfPosButton, hpfPosButtonLAF);
@@ -227,8 +229,7 @@ void PluginEditor::paint (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     g.fillAll (juce::Colour (0xff000000));
 
-    // The About overlay's blurred snapshot and veil are drawn here while it
-    // is requested.
+    paintAboutBackdrop (g);
 
     if (pluginGUI.presetLoaded)
     {
@@ -246,7 +247,7 @@ void PluginEditor::paint (juce::Graphics& g)
         pluginGUI.meterIn.setToggleState (mode != 0, juce::sendNotification);
         pluginGUI.meterOut.setToggleState (mode != 0, juce::sendNotification);
 
-        // The preset bar clears its modified marker here.
+        pluginGUI.presetBar.clearModifiedMarker();
 
         rangeSlider.setValue ((double) processor.getExtraSetting (ids::iirrange, ids::extraTag),
                               juce::sendNotificationAsync);
@@ -262,7 +263,7 @@ void PluginEditor::paint (juce::Graphics& g)
 
 void PluginEditor::mouseDown (const juce::MouseEvent&)
 {
-    // Clicks anywhere will close the About overlay once it exists.
+    dismissAbout();
 }
 
 int PluginEditor::getControlParameterIndex (juce::Component& component)
@@ -279,7 +280,7 @@ void PluginEditor::timerCallback (int timerID)
     {
         case overlayTimerId:
         {
-            // The About overlay's show request is applied here.
+            applyAboutRequest();
 
             // The grey hammer lies over the HPF-position picture while the
             // Hammer section is off.
@@ -329,7 +330,7 @@ void PluginEditor::buttonClicked (juce::Button* button)
 {
     if (button == &menuButton)
     {
-        // The popup menu opens here.
+        showMenu();
     }
     else if (button == &plotterButton)
     {

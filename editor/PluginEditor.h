@@ -8,6 +8,7 @@
 #include "PluginGUI.h"
 #include "SliderLAF.h"
 #include "TransitionComponent.h"
+#include "VersionWindowGui.h"
 
 #include <vector>
 
@@ -77,6 +78,14 @@ public:
     void setUpButton (juce::ToggleButton& button, LAFs::ButtonLAF& look);
     void setUpSlider (juce::Slider& slider, LAFs::SliderLAF& look);
 
+    // The menu, the user guides and the About overlay (PluginEditorMenu.cpp).
+    void setMainControlsVisible (bool visible);
+    void showAbout();
+    void handleMenuResult (int id);
+    void buildUserGuidePaths();
+    void openUserGuide (const juce::String& path);
+    void showFileMissingWarning();
+
     // The smallest and the largest window for the current base width: the
     // design size, and nine tenths of the displays but never less than that.
     juce::Rectangle<int> getMinimumSize() const;
@@ -92,7 +101,8 @@ public:
     PluginGUI pluginGUI;
     juce::Image overlayImage;
     juce::Colour overlayColour { 0xff232323 };
-    // The About overlay and the user-guide paths go here.
+    VersionWindowGui versionWindow;
+    juce::StringArray userGuidePaths;
     PluginProcessor& processor;
     TransitionComponent transition;
     LAFs::ButtonLAF plotterButtonLAF { 27, false, false };
@@ -106,6 +116,12 @@ public:
     juce::AudioProcessorValueTreeState::ButtonAttachment hpfPosAttachment;
 
 private:
+    void showMenu();
+    void applyAboutRequest();
+    void paintAboutBackdrop (juce::Graphics& g);
+    void placeAboutBox();
+    void dismissAbout();
+
     bool isPanelOpen() const { return plotterButton.getToggleState(); }
     float scaleX (float units) const;
 

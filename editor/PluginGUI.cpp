@@ -94,6 +94,7 @@ float PluginGUI::Band::nearestStepIndex (int frequencyValue) const
 //==============================================================================
 PluginGUI::PluginGUI (PluginProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
+      presetBar (processorToUse),
       processor (processorToUse),
       mix (ids::mix),
       lpFreq (ids::lpf),
@@ -226,7 +227,6 @@ void PluginGUI::addRow (juce::Component& component, int x, int y, int w, int h)
 void PluginGUI::buildRows()
 {
     rows.clear();
-    // The preset bar goes here, first, at (0, 5, presetBarGridWidth, presetBarGridHeight).
     addRow (mix, mixLook, 408, 68, 70, 70);
     addRow (lpFreq, lpFreqLook, 76, 164, 119, 194);
     addRow (lpSwitch, lpSwitchLook, 101, 136, 65, 38);
@@ -305,6 +305,9 @@ void PluginGUI::buildGroups()
 
 void PluginGUI::setUpControls()
 {
+    // The preset bar comes first, below every control of the table.
+    addAndMakeVisible (presetBar);
+
     for (const auto& row : rows)
     {
         if (row.slider != nullptr)
@@ -432,7 +435,7 @@ void PluginGUI::placeSlider (int x, int y, int w, int h, MSlider& slider, LAFs::
 
 void PluginGUI::resized()
 {
-    // The preset bar: placeComponent (0, 5, presetBarGridWidth, presetBarGridHeight, bar).
+    placeComponent (0, 5, presetBarGridWidth, presetBarGridHeight, presetBar);
     for (const auto& row : rows)
     {
         const auto& r = row.grid;
@@ -742,6 +745,12 @@ void PluginGUI::applyShowLabels()
 
     for (auto* look : labelledLooks())
         look->setShowTextBox (show);
+}
+
+void PluginGUI::reloadShowLabels()
+{
+    labelsFileSize = -1;
+    applyShowLabels();
 }
 
 //==============================================================================

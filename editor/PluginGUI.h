@@ -7,6 +7,7 @@
 #include "IOMeter.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
+#include "PresetManagerGui.h"
 #include "SliderLAF.h"
 
 #include <array>
@@ -80,6 +81,11 @@ public:
     void bypassGroupUnderMouse (juce::Component& c1, juce::Component& c2, juce::Component& c3);
     void restoreGroup (juce::Component& c1, juce::Component& c2, juce::Component& c3);
     void applyShowLabels();
+
+    // applyShowLabels right after the labels switch was written: the file is
+    // read again even when its time and size look unchanged (file times have
+    // whole seconds here, and both values are one character long).
+    void reloadShowLabels();
     void storeWindowSize();
 
     // Every switched-off control group back on (after Ctrl+Alt), whether or
@@ -134,10 +140,12 @@ public:
     const std::vector<Group>& getGroups() const noexcept { return groups; }
 
     //==============================================================================
-    // Seam for the preset bar, which goes first among the members once it
-    // exists: set when a preset was loaded or saved, so that the editor
-    // re-synchronises at its next paint.
-    bool presetLoaded = false;
+    // The preset bar, first among the members: built first, destroyed last.
+    PresetManagerGui presetBar;
+
+    // The bar's own flag, under the name the editor reads: set when a preset
+    // was loaded or saved, so that the editor re-synchronises at its next paint.
+    int& presetLoaded = presetBar.presetLoaded;
 
     PluginProcessor& processor;
     juce::Image background;

@@ -47,5 +47,28 @@ juce::String stepText (const juce::StringArray& table, float v)
 juce::String hpStep (float v) { return stepText (tables::hpText(), v); }
 juce::String lpStep (float v) { return stepText (tables::lpText(), v); }
 
+TextFunction textFunction (params::Text style)
+{
+    using params::Text;
+    switch (style)
+    {
+        case Text::blank:          return blank;
+        case Text::onOff:          return onOff;
+        case Text::shelfSwitch:    return shelfSwitch;
+        case Text::hpfPosition:    return hpfPosition;
+        case Text::bandFrequency:  return bandFrequency;
+        case Text::shelfFrequency: return shelfFrequency;
+        case Text::bandGain:       return oneDecimal;
+        case Text::oneDecimal:     return oneDecimal;
+        case Text::twoDecimals:    return twoDecimals;
+        case Text::decibels:       return decibels;
+        case Text::percentDry:     return percentDry;
+        case Text::bandType:       return bandType;
+        case Text::hpStep:         return hpStep;
+        case Text::lpStep:         return lpStep;
+    }
+    return blank;
+}
+
 float textToValue (const juce::String& text) { return text.getFloatValue(); }
 } // namespace paramtext

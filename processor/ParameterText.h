@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "ParameterTable.h"
+
 // The value-to-text and text-to-value functions of the parameters.
 namespace paramtext
 {
@@ -21,6 +23,11 @@ juce::String percentDry (float v);
 juce::String bandType (float v);
 juce::String hpStep (float v);
 juce::String lpStep (float v);
+
+// The value-to-text function of a text style; bandGain, which also needs its
+// step switch, maps to oneDecimal here.
+using TextFunction = juce::String (*) (float);
+TextFunction textFunction (params::Text style);
 
 // The one text-to-value function: the leading decimal number of the text, 0 when none.
 float textToValue (const juce::String& text);

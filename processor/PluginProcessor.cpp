@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Identifiers.h"
+#include "ParameterTable.h"
 #include "PluginEditor.h"
 #include "ParameterText.h"
 
@@ -96,67 +97,36 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
 {
-    using namespace paramtext;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    const auto& d = defaults;
+    const TextToValue parse = [] (const juce::String& t) { return paramtext::textToValue (t); };
 
-    auto text = [] (juce::String (*fn) (float)) -> ValueToText
-    { return [fn] (float v, int) { return fn (v); }; };
-    const TextToValue parse = [] (const juce::String& t) { return textToValue (t); };
-
-    // The band gains show one decimal while their step switch is on, two while it is off.
-    auto gainText = [this] (const juce::String& stepSwitchId) -> ValueToText
+    for (const auto& row : params::table)
     {
+        const auto text = valueToText (row);
+        if (row.kind == params::Kind::toggle)
+            addBoolParameter (layout, *row.id, row.name, row.defaultValue, text, parse);
+        else
+            addFloatParameter (layout, *row.id, row.name, row.defaultValue, row.range.minimum, row.range.maximum,
+                               row.interval, row.skew, text, parse);
+    }
+
+    return layout;
+}
+
+PluginProcessor::ValueToText PluginProcessor::valueToText (const params::Row& row)
+{
+    // The band gains show one decimal while their step switch is on, two while it is off.
+    if (row.text == params::Text::bandGain)
+    {
+        const juce::String stepSwitchId = *row.textSwitch;
         return [this, stepSwitchId] (float v, int)
         {
             const auto* sw = apvts.getRawParameterValue (stepSwitchId);
-            return bandGain (v, sw != nullptr && sw->load() > 0.5f);
+            return paramtext::bandGain (v, sw != nullptr && sw->load() > 0.5f);
         };
-    };
+    }
 
-    addBoolParameter (layout, ids::infodump, "Dump Info", d.infodump, text (blank), parse);
-    addBoolParameter (layout, ids::bypass, "Bypass", d.bypass, text (onOff), parse);
-    addBoolParameter (layout, ids::polarity, "Polarity", d.polarity, text (onOff), parse);
-    addBoolParameter (layout, ids::os, "OS", d.os, text (onOff), parse);
-    addBoolParameter (layout, ids::eq1act, "LB SW", d.eq1act, text (onOff), parse);
-    addBoolParameter (layout, ids::eq2act, "LMB SW", d.eq2act, text (onOff), parse);
-    addBoolParameter (layout, ids::eq3act, "HMB SW", d.eq3act, text (onOff), parse);
-    addBoolParameter (layout, ids::eq4act, "HB SW", d.eq4act, text (onOff), parse);
-    addBoolParameter (layout, ids::lbstp, "LB Step SW", d.lbstp, text (onOff), parse);
-    addBoolParameter (layout, ids::lmbstp, "LMB Step SW", d.lmbstp, text (onOff), parse);
-    addBoolParameter (layout, ids::mhbstp, "HMB Step SW", d.mhbstp, text (onOff), parse);
-    addBoolParameter (layout, ids::hbstp, "HB Step SW", d.hbstp, text (onOff), parse);
-    addFloatParameter (layout, ids::eq1freq, "LB Freq", d.eq1freq, 20.0f, 420.0f, 1.0f, 0.4f, text (bandFrequency), parse);
-    addFloatParameter (layout, ids::eq2freq, "LMB Freq", d.eq2freq, 70.0f, 1000.0f, 1.0f, 0.5f, text (bandFrequency), parse);
-    addFloatParameter (layout, ids::eq3freq, "HMB Freq", d.eq3freq, 800.0f, 11500.0f, 1.0f, 0.65f, text (bandFrequency), parse);
-    addFloatParameter (layout, ids::eq4freq, "HB Freq", d.eq4freq, 2500.0f, 18500.0f, 1.0f, 0.7f, text (bandFrequency), parse);
-    addFloatParameter (layout, ids::eq1gain, "LB Gain", d.eq1gain, d.bandGainMin, d.bandGainMax, 0.01f, 1.0f, gainText (ids::lbstp), parse);
-    addFloatParameter (layout, ids::eq2gain, "LMB Gain", d.eq2gain, d.bandGainMin, d.bandGainMax, 0.01f, 1.0f, gainText (ids::lmbstp), parse);
-    addFloatParameter (layout, ids::eq3gain, "HMB Gain", d.eq3gain, d.bandGainMin, d.bandGainMax, 0.01f, 1.0f, gainText (ids::mhbstp), parse);
-    addFloatParameter (layout, ids::eq4gain, "HB Gain", d.eq4gain, d.bandGainMin, d.bandGainMax, 0.01f, 1.05f, gainText (ids::hbstp), parse);
-    addBoolParameter (layout, ids::hammeractv, "Hammer SW", d.hammeractv, text (onOff), parse);
-    addFloatParameter (layout, ids::voicing, "Voicing", d.voicing, d.voicingMin, d.voicingMax, 0.1f, 1.0f, text (oneDecimal), parse);
-    addBoolParameter (layout, ids::hpactv, "HP SW", d.hpactv, text (onOff), parse);
-    addFloatParameter (layout, ids::hpf, "HP Freq", d.hpf, 0.0f, 12.0f, 1.0f, 1.0f, text (hpStep), parse);
-    addBoolParameter (layout, ids::lpactv, "LP SW", d.lpactv, text (onOff), parse);
-    addFloatParameter (layout, ids::lpf, "LP Freq", d.lpf, 0.0f, 8.0f, 1.0f, 1.0f, text (lpStep), parse);
-    addFloatParameter (layout, ids::trgain, "Tremor Gain", d.trgain, 0.0f, 1.0f, 0.001f, 1.0f, text (twoDecimals), parse);
-    addFloatParameter (layout, ids::outgain, "Main Out", d.outgain, -12.0f, 12.0f, 0.01f, 1.0f, text (decibels), parse);
-    addFloatParameter (layout, ids::lbtype, "LB Type", d.lbtype, 0.0f, 2.0f, 1.0f, 1.0f, text (bandType), parse);
-    addFloatParameter (layout, ids::lmbtype, "LMB Type", d.lmbtype, 0.0f, 2.0f, 1.0f, 1.0f, text (bandType), parse);
-    addFloatParameter (layout, ids::mhbtype, "HMB Type", d.mhbtype, 0.0f, 2.0f, 1.0f, 1.0f, text (bandType), parse);
-    addFloatParameter (layout, ids::hbtype, "HB Type", d.hbtype, 0.0f, 2.0f, 1.0f, 1.0f, text (bandType), parse);
-    addBoolParameter (layout, ids::lsactv, "LS SW", d.lsactv, text (shelfSwitch), parse);
-    addFloatParameter (layout, ids::lsfreq, "LS Freq", d.lsfreq, 20.0f, 5000.0f, 1.0f, 0.6f, text (shelfFrequency), parse);
-    addFloatParameter (layout, ids::lsgain, "LS Gain", d.lsgain, -0.5f, 1.0f, 0.001f, 1.0f, text (twoDecimals), parse);
-    addBoolParameter (layout, ids::hsactv, "HS SW", d.hsactv, text (shelfSwitch), parse);
-    addFloatParameter (layout, ids::hsfreq, "HS Freq", d.hsfreq, 60.0f, 18000.0f, 1.0f, 1.0f, text (shelfFrequency), parse);
-    addFloatParameter (layout, ids::hsgain, "HS Gain", d.hsgain, -0.5f, 1.0f, 0.001f, 1.0f, text (twoDecimals), parse);
-    addFloatParameter (layout, ids::mix, "Mix", d.mix, 0.0f, 100.0f, 1.0f, 1.0f, text (percentDry), parse);
-    addBoolParameter (layout, ids::dualmono, "Dual Mono", d.dualmono, text (onOff), parse);
-    addBoolParameter (layout, ids::hpfpos, "HPF Pos", d.hpfpos, text (hpfPosition), parse);
-
-    return layout;
+    return [fn = paramtext::textFunction (row.text)] (float v, int) { return fn (v); };
 }
 
 //==============================================================================

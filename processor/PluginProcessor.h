@@ -11,6 +11,8 @@
 #include "SingleChannelSampleFifo.h"
 #include "SubProcessor.h"
 
+namespace params { struct Row; }
+
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public juce::MultiTimer
@@ -66,10 +68,6 @@ public:
     void writeExtraSettingToAllPresets (const juce::var& value, const juce::String& key, const juce::String& tag,
                                         const juce::var& initialValue);
 
-    // Loads the preset at the stored preset index into the state and into
-    // both A/B slots; nothing happens when there is no such preset.
-    void loadStartPreset();
-
     void updateAboutInfo();
     void setControlActive (const juce::String& identifier, int active);
     bool isControlActive (const juce::String& identifier);
@@ -84,11 +82,27 @@ public:
     float getPeakLevel (int which);  // 0 input, 1 output; dB
     float getFastLevel (int which);
 
+private:
     //==============================================================================
+    // Declared before the editor-facing members, which are built from them:
+    // the chains share the context.
     stk::DSPContext dspContext;
-    SubProcessor mainChain { &dspContext, "Main" };
-    SubProcessor iirChain  { &dspContext, "IIR" };
-    SubProcessor inChain   { &dspContext, "IN" };
+    SubProcessor iirChain { &dspContext, "IIR" };
+    SubProcessor inChain  { &dspContext, "IN" };
+
+    juce::Array<juce::File> presetList;  // the preset files, the Default preset first
+
+    MeterBank meters;
+    juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
+    LastBlockHandover lastBlocks;  // the latest input / output block, for timer 11
+
+public:
+    //==============================================================================
+    // Editor-facing members. The editor holds a plain reference to the
+    // processor and uses these directly, on the message thread (together with
+    // the settings functions, the meter getters, updateAboutInfo, the
+    // control-active functions and timer 0 above).
+    SubProcessor mainChain { &dspContext, "Main" };   // its Bypass value and set-up
 
     float baseWidth = 240.0f;
 
@@ -96,54 +110,41 @@ public:
     // chain's set-up on the host's thread, so the editor reads this atomic copy.
     double getSampleRateForEditor() const noexcept { return mainChain.getPreparedSampleRate(); }
 
-    // Declared defaults, read by the parameter layout.
-    struct Defaults
-    {
-        float infodump = 0.0f, bypass = 0.0f, polarity = 0.0f, os = 0.0f;
-        float eq1act = 1.0f, eq2act = 1.0f, eq3act = 1.0f, eq4act = 1.0f;
-        float lbstp = 1.0f, lmbstp = 1.0f, mhbstp = 1.0f, hbstp = 1.0f;
-        float eq1freq = 0.0f, eq2freq = 0.0f, eq3freq = 0.0f, eq4freq = 0.0f;
-        float eq1gain = 0.0f, eq2gain = 0.0f, eq3gain = 0.0f, eq4gain = 0.0f;
-        float hammeractv = 0.0f, voicing = 0.0f, hpactv = 1.0f, hpf = 1.0f;
-        float lpactv = 0.0f, lpf = 7.0f, trgain = 0.0f, outgain = 0.0f;
-        float lbtype = 0.0f, lmbtype = 0.0f, mhbtype = 0.0f, hbtype = 0.0f;
-        float lsactv = 1.0f, lsfreq = 100.0f, lsgain = 0.0f;
-        float hsactv = 1.0f, hsfreq = 10000.0f, hsgain = 0.0f;
-        float mix = 0.0f, dualmono = 1.0f, hpfpos = 1.0f;
-        float bandGainMin = -12.0f, bandGainMax = 12.0f;
-        float voicingMin = -100.0f, voicingMax = 100.0f;
-    };
-    const Defaults defaults {};
-
-    juce::StringArray parameterIds;
-
     juce::String aboutWrapperType, aboutSystemName;
     juce::String lastVersion;
     juce::File presetsFolder { getPresetsFolder() };
-    juce::Array<juce::File> presetList;
     std::atomic<bool> changedSinceLoad { false };
     juce::MemoryBlock stateBlockB, stateBlockA;
     int stateSlotFlag = 0;
 
+    // The preset bar writes the preset name with the undo manager and, without
+    // a running set-up, re-sends every parameter. Both come before apvts: the
+    // layout fills parameterIds while apvts is built, and apvts keeps a
+    // pointer to the undo manager.
+    juce::StringArray parameterIds;      // the parameter identifiers in layout order
     juce::UndoManager undoManager;
+
     juce::AudioProcessorValueTreeState apvts;
 
     bool hostNudge = false;
 
-    MeterBank meters;
-
-    juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
-
     IRProcessor irProcessor;
     SingleChannelSampleFifo<juce::AudioBuffer<float>> inputQueue, outputQueue;
-    LastBlockHandover lastBlocks;  // the latest input / output block, for timer 11
     std::atomic<bool> isPlaying { false };
 
 private:
+    // The unit tests reach the chains, lists and meters through this.
+    friend struct PluginProcessorTestAccess;
+
+    // Loads the preset at the stored preset index into the state and into
+    // both A/B slots; nothing happens when there is no such preset.
+    void loadStartPreset();
+
     using ValueToText = std::function<juce::String (float, int)>;
     using TextToValue = std::function<float (const juce::String&)>;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    ValueToText valueToText (const params::Row& row);
     void addBoolParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
                            const juce::String& identifier, const juce::String& name, float defaultValue,
                            ValueToText valueToText, TextToValue textToValue);

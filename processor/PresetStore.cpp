@@ -56,17 +56,25 @@ void rewritePresetFiles (const juce::Array<juce::File>& list, Change&& change)
 } // namespace
 
 //==============================================================================
-juce::File getPresetsFolder()
+juce::File getDocumentsFolderForPresets()
 {
    #if JUCE_LINUX || JUCE_BSD
     // The common documents folder is /opt here, which a user cannot write:
     // use the user's own documents folder (XDG) instead.
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
    #else
-    const auto documents = juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
+    return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
    #endif
+}
 
-    return documents.getChildFile (ids::companyName + "/" + ids::productName + "/Presets");
+juce::File getPresetsFolder()
+{
+    return getDocumentsFolderForPresets().getChildFile (ids::companyName + "/" + ids::productName + "/Presets");
+}
+
+juce::String presetNameOf (const juce::File& presetFile)
+{
+    return presetFile.getFileName().dropLastCharacters (ids::presetExtensionLength);
 }
 
 juce::Array<juce::File> findPresetFiles (const juce::File& folder, juce::Array<juce::File> list)
@@ -153,7 +161,7 @@ juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list)
 {
     rewritePresetFiles (list, [&list] (juce::XmlElement& state, int position)
     {
-        const auto name = list.getReference (position).getFileName().dropLastCharacters (ids::presetExtensionLength);
+        const auto name = presetNameOf (list.getReference (position));
         bool matched = false;
 
         for (auto* child : state.getChildIterator())
@@ -246,6 +254,30 @@ std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::
     }
 
     return decodeStateBlob (content.getData(), static_cast<int> (content.getSize()));
+}
+
+bool replaceFileChecked (const juce::File& file, const juce::MemoryBlock& data)
+{
+    if (data.isEmpty() || file.isDirectory())
+        return false;
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
+            return false;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // A write cut short (a full disk, a size limit) is not an error to the
+    // stream: the length on disk tells.
+    if (temp.getFile().getSize() != static_cast<juce::int64> (data.getSize()))
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
 }
 
 bool writePresetFile (const juce::File& file, const juce::XmlElement& state,

@@ -14,9 +14,15 @@ class PluginProcessor;
 // Failures never stop a caller: a file that cannot be read or decoded is left
 // alone, a write that cannot be made leaves the old file in place.
 
+// The documents folder under which the presets (and the user guides) live.
+juce::File getDocumentsFolderForPresets();
+
 // The shared presets folder ("Orvane/Q738 Tavenu/Presets" under the documents
 // folder). Neither created nor checked here.
 juce::File getPresetsFolder();
+
+// A preset's name: its file name less the preset extension.
+juce::String presetNameOf (const juce::File& presetFile);
 
 // Deletes left-over temporary files of the folder, then appends the folder's
 // preset files to the list, in the order the system lists them.
@@ -65,6 +71,11 @@ bool isPluginState (const juce::XmlElement& state);
 // Reads a preset file whole into `content` and decodes it; none when the file
 // cannot be read or holds no decodable blob.
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content);
+
+// Writes the data over the file through a hidden temporary file beside it.
+// True only when every byte was written and the temporary file replaced the
+// target (juce::File::replaceWithData does not check the write itself).
+bool replaceFileChecked (const juce::File& file, const juce::MemoryBlock& data);
 
 // Writes the state as a blob over the file, through a hidden temporary file
 // beside it. Nothing is written when the new blob equals `currentContent`, or

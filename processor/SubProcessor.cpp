@@ -1,36 +1,16 @@
 #include "SubProcessor.h"
 
-#include "Identifiers.h"
 #include "StepTables.h"
-#include "dsp/RandomDrift.h"
 
 #include <cmath>
 #include <thread>
 
+// Construction, preparation and the block: the stages in their order. The
+// parameter dispatch, the drift and the Hammer section with its oversampling
+// have files of their own.
+
 namespace
 {
-// Transformer voicing rows: key, then TXHP cutoff, Q, drift %, drift period,
-// then TXTR cutoff, Q, gain, drift %, drift period.
-struct TransformerRow
-{
-    float key;
-    float hpCutoff, hpQ, hpDrift, hpPeriod;
-    float toneCutoff, toneQ, toneGain, toneDrift, tonePeriod;
-};
-
-constexpr TransformerRow transformerRows[] = {
-    { 1.0f,  13.59f, 0.44f,   0.5f, 60.0f, 23.5f, 2.2f,   0.984f, 0.9f,  30.0f },
-    { 0.5f,  17.5f,  0.4472f, 0.5f, 60.0f, 23.0f, 1.461f, 1.082f, 1.16f, 30.0f },
-    { 0.25f, 22.99f, 0.575f,  0.1f, 60.0f, 18.0f, 1.41f,  1.377f, 1.6f,  30.0f },
-};
-
-// Update periods of the bands' timed re-draws, LB to HB, in ms.
-constexpr float bandUpdatePeriods[] = { 39.0f, 22.0f, 16.0f, 7.0f };
-
-// Highest cutoff handed to the state-variable filters, as a fraction of the
-// rate (the same limit the EQ sections use), so that odd low rates keep them stable.
-constexpr double maxCutoffRatio = (double) 0.476f;
-
 double decibelsToGainF (float dB) noexcept
 {
     return dB <= -100.0f ? 0.0 : (double) std::pow (10.0f, dB / 20.0f);
@@ -67,21 +47,8 @@ SubProcessor::SubProcessor (stk::DSPContext* ctx, const juce::String& chainName)
       shaperPair (ctx),
       hammerHarmonics (ctx)
 {
-    const float initial[numMirrorValues] = {
-        0.0f, 0.0f, 0.0f,               // bypass, polarity, OS
-        1.0f, 1.0f, 1.0f, 1.0f,         // band switches
-        1.0f, 1.0f, 1.0f, 1.0f,         // step switches
-        0.0f, 0.0f, 0.0f, 0.0f,         // band frequencies
-        0.0f, 0.0f, 0.0f, 0.0f,         // band gains
-        0.0f, 0.0f, 0.0f, 0.0f,         // tremor gain, output gain, Hammer, Voicing
-        1.0f, 1.0f, 0.0f, 7.0f,         // HP switch, HP step, LP switch, LP step
-        0.0f, 0.0f, 0.0f, 0.0f,         // band types
-        1.0f, 100.0f, 0.0f,             // low shelf
-        1.0f, 10000.0f, 0.0f,           // high shelf
-        0.0f, 1.0f, 1.0f, 0.0f          // mix, dual mono, HP position, transformer voicing
-    };
-    for (size_t i = 0; i < mirror.size(); ++i)
-        mirror[i].store (initial[i]);
+    for (int i = 0; i < params::numChainValues; ++i)
+        mirror[(size_t) i].store (params::chainRow (i).defaultValue);
     for (auto& s : receiveStamps)
         s.store (0);
     for (auto& f : controlActive)
@@ -116,431 +83,6 @@ SubProcessor::~SubProcessor()
 }
 
 void SubProcessor::timerCallback (int) {}
-
-//==============================================================================
-const std::array<SubProcessor::Identity, SubProcessor::numIdentities>& SubProcessor::identities()
-{
-    static const std::array<Identity, numIdentities> table { {
-        { &ids::infodump,   -1,            0 },
-        { &ids::bypass,     mBypass,       dOversampling },
-        { &ids::polarity,   mPolarity,     0 },
-        { &ids::os,         mOs,           dOversampling },
-        { &ids::eq1act,     mEq1Act,       dBandSwitches << 0 },
-        { &ids::eq2act,     mEq2Act,       dBandSwitches << 1 },
-        { &ids::eq3act,     mEq3Act,       dBandSwitches << 2 },
-        { &ids::eq4act,     mEq4Act,       dBandSwitches << 3 },
-        { &ids::lbstp,      mLbStep,       dBandSettings << 0 },
-        { &ids::lmbstp,     mLmbStep,      dBandSettings << 1 },
-        { &ids::mhbstp,     mMhbStep,      dBandSettings << 2 },
-        { &ids::hbstp,      mHbStep,       dBandSettings << 3 },
-        { &ids::eq1freq,    mEq1Freq,      dBandSettings << 0 },
-        { &ids::eq2freq,    mEq2Freq,      dBandSettings << 1 },
-        { &ids::eq3freq,    mEq3Freq,      dBandSettings << 2 },
-        { &ids::eq4freq,    mEq4Freq,      dBandSettings << 3 },
-        { &ids::eq1gain,    mEq1Gain,      dBandSettings << 0 },
-        { &ids::eq2gain,    mEq2Gain,      dBandSettings << 1 },
-        { &ids::eq3gain,    mEq3Gain,      dBandSettings << 2 },
-        { &ids::eq4gain,    mEq4Gain,      dBandSettings << 3 },
-        { &ids::hammeractv, mHammer,       dOversampling },
-        { &ids::voicing,    mVoicing,      dVoicing },
-        { &ids::hpactv,     mHpActive,     dHighPass },
-        { &ids::hpf,        mHpStep,       dHighPass },
-        { &ids::lpactv,     mLpActive,     dLowPass },
-        { &ids::lpf,        mLpStep,       dLowPass },
-        { &ids::trgain,     mTremorGain,   0 },
-        { &ids::outgain,    mOutGain,      0 },
-        { &ids::lbtype,     mLbType,       dBandSettings << 0 },
-        { &ids::lmbtype,    mLmbType,      dBandSettings << 1 },
-        { &ids::mhbtype,    mMhbType,      dBandSettings << 2 },
-        { &ids::hbtype,     mHbType,       dBandSettings << 3 },
-        { &ids::lsactv,     mLsActive,     0 },
-        { &ids::lsfreq,     mLsFreq,       dLowShelfFreq },
-        { &ids::lsgain,     mLsGain,       dLowShelfGain },
-        { &ids::hsactv,     mHsActive,     0 },
-        { &ids::hsfreq,     mHsFreq,       dHighShelfFreq },
-        { &ids::hsgain,     mHsGain,       dHighShelfGain },
-        { &ids::mix,        mMix,          dMix },
-        { &ids::dualmono,   mDualMono,     dBandSwitches * 0xfu },
-        { &ids::hpfpos,     mHpPosition,   0 },
-        { &ids::txemutype,  -1,            0 },
-        { &ids::txemu,      mTxEmu,        dTransformer },
-    } };
-    return table;
-}
-
-int SubProcessor::findIdentity (const juce::String& identifier)
-{
-    const auto& table = identities();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (*table[i].identifier == identifier)
-            return (int) i;
-    return -1;
-}
-
-int SubProcessor::findFlag (const juce::String& identifier)
-{
-    static const std::array<const juce::String*, numFlags> flagIds { {
-        &ids::mix, &ids::lpf,
-        &ids::eq4freq, &ids::eq4stpfreq, &ids::eq4gain,
-        &ids::eq3freq, &ids::eq3stpfreq, &ids::eq3gain,
-        &ids::eq2freq, &ids::eq2stpfreq, &ids::eq2gain,
-        &ids::eq1freq, &ids::eq1stpfreq, &ids::eq1gain,
-        &ids::hpf, &ids::lsfreq, &ids::lsgain, &ids::hsfreq, &ids::hsgain, &ids::trgain, &ids::voicing
-    } };
-
-    for (size_t i = 0; i < flagIds.size(); ++i)
-        if (*flagIds[i] == identifier)
-            return (int) i;
-    return -1;
-}
-
-//==============================================================================
-void SubProcessor::parameterChanged (const juce::String& identifier, float newValue)
-{
-    const int index = findIdentity (identifier);
-    if (index < 0)
-        return;
-
-    const auto& entry = identities()[(size_t) index];
-    receiveStamps[(size_t) index].store (receiveCounter.fetch_add (1) + 1);
-
-    if (entry.mirrorIndex < 0)
-        return;
-
-    mirror[(size_t) entry.mirrorIndex].exchange (newValue);
-    if (entry.dirty != 0)
-        pending.fetch_or (entry.dirty);
-}
-
-float SubProcessor::getParameterValue (const juce::String& identifier) const
-{
-    const int index = findIdentity (identifier);
-    if (index < 0 || identities()[(size_t) index].mirrorIndex < 0)
-        return 0.0f;
-    return mirror[(size_t) identities()[(size_t) index].mirrorIndex].load();
-}
-
-juce::uint32 SubProcessor::getReceiveStamp (const juce::String& identifier) const
-{
-    const int index = findIdentity (identifier);
-    return index < 0 ? 0 : receiveStamps[(size_t) index].load();
-}
-
-std::atomic<float>& SubProcessor::getBypassValue() noexcept
-{
-    return mirror[mBypass];
-}
-
-void SubProcessor::setControlActive (const juce::String& identifier, int active)
-{
-    const int index = findFlag (identifier);
-    if (index >= 0)
-        controlActive[(size_t) index].store (active);
-}
-
-bool SubProcessor::isControlActive (const juce::String& identifier) const
-{
-    const int index = findFlag (identifier);
-    return index < 0 || controlActive[(size_t) index].load() != 0;
-}
-
-//==============================================================================
-void SubProcessor::applyPendingChanges()
-{
-    const auto dirty = pending.exchange (0, std::memory_order_acq_rel);
-    if (dirty == 0)
-        return;
-
-    for (int k = 0; k < 4; ++k)
-    {
-        const bool settings = (dirty & (dBandSettings << k)) != 0;
-        if (settings || (dirty & (dBandSwitches << k)) != 0)
-            applyBand (k, settings);
-    }
-
-    if (dirty & dVoicing)
-        applyVoicing();
-    if (dirty & dHighPass)
-        updateHighPass (0.0f);
-    if (dirty & dLowPass)
-        updateLowPass (0.0f);
-
-    const auto rate = spec.sampleRate;
-    if (dirty & dLowShelfFreq)
-    {
-        lowShelf.frequency = juce::jmin ((double) value (mLsFreq), rate * maxCutoffRatio);
-        lowShelf.updateCoefficients();
-    }
-    if (dirty & dLowShelfGain)
-        lowShelf.setGain ((double) value (mLsGain));
-    if (dirty & dHighShelfFreq)
-    {
-        highShelf.frequency = juce::jmin ((double) value (mHsFreq), rate * maxCutoffRatio);
-        highShelf.updateCoefficients();
-    }
-    if (dirty & dHighShelfGain)
-        highShelf.setGain ((double) value (mHsGain));
-
-    if (dirty & dMix)
-        mixer->setDryAmount ((double) value (mMix) / 100.0);
-    if (dirty & dOversampling)
-        updateOversampling();
-    if (dirty & dTransformer)
-        applyTransformerVoicing (false);
-}
-
-void SubProcessor::applyBand (int k, bool settingsChanged)
-{
-    auto& band = *bands[(size_t) k];
-    band.setOff (! on ((Mirror) (mEq1Act + k)));
-    band.setDualMono (on (mDualMono));
-
-    if (! settingsChanged)
-        return;
-
-    auto frequency = value ((Mirror) (mEq1Freq + k));
-    if (on ((Mirror) (mLbStep + k)))
-        frequency = nearestStepFrequency (tables::band (k).measured, frequency);
-
-    band.setFrequency (frequency);
-    band.setGain (value ((Mirror) (mEq1Gain + k)));
-    band.setMode ((int) value ((Mirror) (mLbType + k)));
-    band.update();
-}
-
-void SubProcessor::applyVoicing()
-{
-    const float v = value (mVoicing);
-
-    voicingDrive.setParameter (0, v);
-    voicingDrive.setParameter (2, v > 0.0f ? v * 0.0495f / 100.0f + 0.0005f : 0.0005f);
-    colourStage.setParameter (0, colourStage.getValue());
-    colourStage.setParameter (1, (v - voicingMinimum) / (voicingMaximum - voicingMinimum));
-
-    const float hammerGain = juce::jlimit (-36.0f, 36.0f, v + 6.0f);
-    hammerGainDb.setTargetValue ((double) hammerGain);
-    saturator->setAmount (std::abs (hammerGain) * 0.075f / 36.0f + 0.025f);
-}
-
-void SubProcessor::applyTransformerVoicing (bool restartTimers)
-{
-    const float key = transformerVoicingKey ((int) value (mTxEmu));
-
-    for (const auto& row : transformerRows)
-    {
-        if (! juce::exactlyEqual (row.key, key))
-            continue;
-
-        transformerHighPass.frequency = (double) row.hpCutoff;
-        transformerHighPass.Q = (double) row.hpQ;
-        transformerHighPass.updateCoefficients();
-        transformerHighPass.driftPercent.store ((double) row.hpDrift);
-        transformerHighPass.redrawDrift();
-        transformerHighPass.driftPeriod = (double) row.hpPeriod;
-        transformerHighPass.redrawDrift();
-        if (restartTimers)
-            transformerHighPass.restartDriftTimer();
-
-        transformerTone.frequency = (double) row.toneCutoff;
-        transformerTone.Q = (double) row.toneQ;
-        transformerTone.updateCoefficients();
-        transformerTone.setGain ((double) row.toneGain);
-        transformerTone.driftPercent.store ((double) row.toneDrift);
-        transformerTone.redrawDrift();
-        transformerTone.driftPeriod = (double) row.tonePeriod;
-        transformerTone.redrawDrift();
-        if (restartTimers)
-            transformerTone.restartDriftTimer();
-    }
-}
-
-float SubProcessor::nearestStepFrequency (const juce::Array<float>& table, float v)
-{
-    const float x = (float) (int) v;
-    float best = 99999.0f;
-    int bestIndex = 0;
-
-    for (int i = 0; i < table.size(); ++i)
-    {
-        const float d = std::abs (table.getUnchecked (i) - x);
-        if (d < best)
-        {
-            best = d;
-            bestIndex = i;
-        }
-    }
-
-    return table.isEmpty() ? x : table.getUnchecked (bestIndex);
-}
-
-float SubProcessor::transformerVoicingKey (int index)
-{
-    return std::round (25.0f * std::pow ((float) index, 1.58496f) + 25.0f) / 100.0f;
-}
-
-void SubProcessor::updateHighPass (float drift)
-{
-    const int step = juce::jlimit (0, tables::numHpSteps - 1, (int) value (mHpStep));
-    const double cutoff = (double) tables::hpFrequency()[step];
-
-    // Step 0 ("OFF") has no cutoff; the filter is not run there.
-    if (cutoff > 0.0)
-        highPass->setCutoffFrequency (juce::jmin (cutoff, spec.sampleRate * maxCutoffRatio));
-    highPass->setResonance ((1.0 + (double) drift) * (double) tables::hpQ()[step]);
-}
-
-void SubProcessor::updateLowPass (float drift)
-{
-    const int step = juce::jlimit (0, tables::numLpSteps - 1, (int) value (mLpStep));
-    const double cutoff = (double) tables::lpFrequency()[step];
-
-    lowPass->setCutoffFrequency (juce::jmin (cutoff, spec.sampleRate * maxCutoffRatio));
-    lowPass->setResonance ((1.0 + (double) drift) * (double) tables::lpQ()[step]);
-}
-
-void SubProcessor::updateDrift()
-{
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto percent = (double) tables::driftForGain (tables::band (k), value ((Mirror) (mEq1Gain + k)));
-        const auto left = (float) randomDrift (percent);
-        const auto right = (float) randomDrift (percent);
-        bands[(size_t) k]->setGainDrift (left, right);
-        bands[(size_t) k]->setUpdateTiming ((float) randomDrift ((double) 0.15f), bandUpdatePeriods[k]);
-    }
-
-    const auto now = context->getMilliseconds();
-
-    // Tremor filter.
-    {
-        const auto d = randomDrift ((double) 0.01f);
-        if ((double) (now - lastTremorDraw) >= (1.0 + d) * 160.0)
-        {
-            const float t = value (mTremorGain);
-            const auto p = (double) 5.18f;
-            const auto d1 = (float) randomDrift (p), d2 = (float) randomDrift (p), d3 = (float) randomDrift (p);
-            const float frequency = (1.0f + d1) * (7.83f + 15.57f * t);
-            const float gain = (1.0f + d2) * (t + 0.7107f);
-            const float q = (1.0f + d3) * 0.9f;
-            tremorFilter.setFrequency (frequency, frequency);
-            tremorFilter.setGain (gain, gain);
-            tremorFilter.setQ (q, q);
-            lastTremorDraw = now;
-        }
-    }
-
-    // High-pass and low-pass resonance.
-    {
-        const auto d = randomDrift ((double) 0.15f);
-        const int step = juce::jlimit (0, tables::numHpSteps - 1, (int) value (mHpStep));
-        const auto q = (float) randomDrift ((double) tables::hpQDrift()[step]);
-        if ((double) (now - lastHighPassDraw) >= (1.0 + d) * 90.0)
-        {
-            updateHighPass (q);
-            lastHighPassDraw = now;
-        }
-    }
-    {
-        const auto d = randomDrift ((double) 0.15f);
-        const int step = juce::jlimit (0, tables::numLpSteps - 1, (int) value (mLpStep));
-        const auto q = (float) randomDrift ((double) tables::lpQDrift()[step]);
-        if ((double) (now - lastLowPassDraw) >= (1.0 + d) * 90.0)
-        {
-            updateLowPass (q);
-            lastLowPassDraw = now;
-        }
-    }
-
-    // Subsonic high-pass.
-    {
-        const auto d = randomDrift ((double) 0.003f);
-        if ((double) (now - lastSubsonicDraw) >= (double) 30.368f)
-        {
-            const auto frequency = (float) ((1.0 + d) * subsonicFrequency);
-            subsonicFilter.setFrequency (frequency, frequency);
-            lastSubsonicDraw = now;
-        }
-    }
-}
-
-//==============================================================================
-void SubProcessor::buildOversamplers()
-{
-    dryDelay = std::make_unique<CompensationDelay> (500);
-    bypassDelay = std::make_unique<CompensationDelay> (500);
-
-    for (size_t i = 0; i < oversamplers.size(); ++i)
-    {
-        oversamplers[i] = std::make_unique<juce::dsp::Oversampling<double>> (
-            (size_t) 2, i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
-        oversamplerLatency[i] = oversamplers[i]->getLatencyInSamples();
-    }
-
-    resetOversamplers();
-}
-
-void SubProcessor::resetOversamplers()
-{
-    for (auto& o : oversamplers)
-        o->reset();
-}
-
-void SubProcessor::prepareOversampling (const juce::dsp::ProcessSpec& s)
-{
-    dryDelay->prepare (s);
-    bypassDelay->prepare (s);
-
-    // The stages are built for two channels; the count only sizes the
-    // fractional delay, which stays unused without integer latency.
-    const auto channels = (size_t) juce::jlimit (1, 2, (int) s.numChannels);
-    oversamplers[(size_t) selectedOversampler]->numChannels = channels;
-
-    for (auto& o : oversamplers)
-        o->initProcessing ((size_t) s.maximumBlockSize);
-
-    for (auto& o : oversamplers)
-    {
-        o->numChannels = channels;
-        o->reset();
-    }
-
-    updateOversampling();
-}
-
-int SubProcessor::latencyFor (bool os, bool hammer, double rate) const noexcept
-{
-    if (! (os && hammer && rate <= 96000.0))
-        return 0;
-    return (int) oversamplerLatency[rate < 88200.0 ? 2 : 1];
-}
-
-int SubProcessor::getLatencySamples() const noexcept
-{
-    return latencyFor (on (mOs), on (mHammer), currentSampleRate.load (std::memory_order_relaxed));
-}
-
-double SubProcessor::getOversamplerLatency (int index) const
-{
-    return oversamplerLatency[(size_t) juce::jlimit (0, 3, index)];
-}
-
-void SubProcessor::updateOversampling()
-{
-    const auto fs = spec.sampleRate;
-    const bool os = on (mOs);
-    hammerOn = on (mHammer);
-
-    if (os && fs < 88200.0)
-        selectedOversampler = 2;
-    else if (os && fs <= 96000.0)
-        selectedOversampler = 1;
-    else
-        selectedOversampler = 0;
-
-    latencySamples = latencyFor (os, hammerOn, fs);
-    dryDelay->setDelay ((double) latencySamples, -1);
-    bypassDelay->setDelay ((double) latencySamples, -1);
-}
 
 //==============================================================================
 double SubProcessor::bandLimitFrequency (double sampleRate)
@@ -753,7 +295,7 @@ void SubProcessor::processBypassed (juce::AudioBuffer<double>& block)
         applyPendingChanges();
 
         const int channels = juce::jmin (block.getNumChannels(), 2);
-        if (on (mOs) && channels > 0 && block.getNumSamples() > 0)
+        if (on (Slot::os) && channels > 0 && block.getNumSamples() > 0)
         {
             auto view = channelView (block, channels, 0, block.getNumSamples());
             sanitise (view);
@@ -782,7 +324,7 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
     bypassDelay->process (dryBuffer);
 
     // 4.
-    if (on (mBypass))
+    if (on (Slot::bypass))
     {
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
             block.copyFrom (ch, 0, dryBuffer, ch, 0, n);
@@ -795,7 +337,7 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
 
 void SubProcessor::runHighPassPosition (juce::AudioBuffer<double>& a)
 {
-    if (on (mHpActive) && (int) value (mHpStep) != 0 && flag (fHighPass))
+    if (on (Slot::hpActive) && (int) value (Slot::hpStep) != 0 && flag (fHighPass))
     {
         juce::dsp::AudioBlock<double> blockA (a);
         highPass->process (juce::dsp::ProcessContextReplacing<double> (blockA));
@@ -829,18 +371,18 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
 
     // 6-7.
     colourStage.process (a);
-    if (on (mLsActive) && flag (fLsFreq) && flag (fLsGain))
+    if (on (Slot::lsActive) && flag (fLsFreq) && flag (fLsGain))
         lowShelf.process (a);
-    if (on (mHsActive) && flag (fHsFreq) && flag (fHsGain))
+    if (on (Slot::hsActive) && flag (fHsFreq) && flag (fHsGain))
         highShelf.process (a);
 
     // 8.
-    const float hpPosition = value (mHpPosition);
+    const float hpPosition = value (Slot::hpPosition);
     if (juce::exactlyEqual (hpPosition, 0.0f))
         runHighPassPosition (a);
 
     // 9.
-    if (on (mLpActive) && (int) value (mLpStep) < tables::numLpSteps - 1 && flag (fLowPass))
+    if (on (Slot::lpActive) && (int) value (Slot::lpStep) < tables::numLpSteps - 1 && flag (fLowPass))
     {
         juce::dsp::AudioBlock<double> blockA (a);
         lowPass->process (juce::dsp::ProcessContextReplacing<double> (blockA));
@@ -851,7 +393,7 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
         bandLimitFilter.process (a);
 
     // 11.
-    a.applyGain (decibelsToGainF (value (mOutGain)));
+    a.applyGain (decibelsToGainF (value (Slot::outGain)));
 
     // 12.
     if (hammerOn)
@@ -877,67 +419,8 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
     }
 
     // 15.
-    if (on (mPolarity))
+    if (on (Slot::polarity))
         block.applyGain (-1.0);
-}
-
-void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b)
-{
-    transformerTone.process (a);
-    transformerHighPass.process (a);
-
-    if (flag (fVoicing))
-        hammerPreGain->apply (a);
-
-    // An oversampler is selected exactly when the OS switch is on and the rate
-    // is at most 96 kHz.
-    if (selectedOversampler > 0)
-    {
-        if (! isIirChain)
-        {
-            dryDelay->process (b);
-            processOversampled (a);
-        }
-        else
-        {
-            const auto cutoff = spec.sampleRate / (double) 2.1f;
-            antiAliasA->setCutoffFrequency (cutoff);
-            antiAliasB->setCutoffFrequency (cutoff);
-            runHammerStagesAtBaseRate (a);
-            juce::dsp::AudioBlock<double> blockA (a);
-            antiAliasA->process (juce::dsp::ProcessContextReplacing<double> (blockA));
-            antiAliasB->process (juce::dsp::ProcessContextReplacing<double> (blockA));
-        }
-    }
-    else
-    {
-        runHammerStagesAtBaseRate (a);
-    }
-
-    if (flag (fVoicing))
-        hammerPostGain->apply (a);
-}
-
-void SubProcessor::runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a)
-{
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        saturator->processBlock (a.getWritePointer (ch), a.getNumSamples(), ch);
-    shaperPair.process (a);
-    hammerHarmonics.process (a);
-}
-
-void SubProcessor::processOversampled (juce::AudioBuffer<double>& a)
-{
-    auto& oversampler = *oversamplers[(size_t) selectedOversampler];
-    juce::dsp::AudioBlock<double> blockA (a);
-    auto up = oversampler.processSamplesUp (blockA);
-
-    for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-        saturator->processBlock (up.getChannelPointer (ch), (int) up.getNumSamples(), (int) ch);
-    shaperPair.process (up);
-    hammerHarmonics.process (up);
-
-    oversampler.processSamplesDown (blockA);
 }
 
 float SubProcessor::getBandFrequency (int band) const

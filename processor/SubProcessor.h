@@ -7,6 +7,8 @@
 #include <atomic>
 #include <memory>
 
+#include "Identifiers.h"
+#include "ParameterTable.h"
 #include "dsp/DSPContext.h"
 #include "dsp/API5500.h"
 #include "dsp/EqFilter.h"
@@ -127,19 +129,43 @@ public:
 
 private:
     //==============================================================================
-    enum Mirror
+    // Where the values that the chain reads sit in its mirror (the chain's
+    // rows of the parameter table).
+    struct Slot
     {
-        mBypass, mPolarity, mOs,
-        mEq1Act, mEq2Act, mEq3Act, mEq4Act,
-        mLbStep, mLmbStep, mMhbStep, mHbStep,
-        mEq1Freq, mEq2Freq, mEq3Freq, mEq4Freq,
-        mEq1Gain, mEq2Gain, mEq3Gain, mEq4Gain,
-        mTremorGain, mOutGain, mHammer, mVoicing,
-        mHpActive, mHpStep, mLpActive, mLpStep,
-        mLbType, mLmbType, mMhbType, mHbType,
-        mLsActive, mLsFreq, mLsGain, mHsActive, mHsFreq, mHsGain,
-        mMix, mDualMono, mHpPosition, mTxEmu,
-        numMirrorValues
+        static constexpr int bypass     = params::slotOf (ids::bypass);
+        static constexpr int polarity   = params::slotOf (ids::polarity);
+        static constexpr int os         = params::slotOf (ids::os);
+        static constexpr int hammer     = params::slotOf (ids::hammeractv);
+        static constexpr int voicing    = params::slotOf (ids::voicing);
+        static constexpr int hpActive   = params::slotOf (ids::hpactv);
+        static constexpr int hpStep     = params::slotOf (ids::hpf);
+        static constexpr int lpActive   = params::slotOf (ids::lpactv);
+        static constexpr int lpStep     = params::slotOf (ids::lpf);
+        static constexpr int tremorGain = params::slotOf (ids::trgain);
+        static constexpr int outGain    = params::slotOf (ids::outgain);
+        static constexpr int lsActive   = params::slotOf (ids::lsactv);
+        static constexpr int lsFreq     = params::slotOf (ids::lsfreq);
+        static constexpr int lsGain     = params::slotOf (ids::lsgain);
+        static constexpr int hsActive   = params::slotOf (ids::hsactv);
+        static constexpr int hsFreq     = params::slotOf (ids::hsfreq);
+        static constexpr int hsGain     = params::slotOf (ids::hsgain);
+        static constexpr int mix        = params::slotOf (ids::mix);
+        static constexpr int dualMono   = params::slotOf (ids::dualmono);
+        static constexpr int hpPosition = params::slotOf (ids::hpfpos);
+        static constexpr int txEmu      = params::slotOf (ids::txemu);
+    };
+
+    // Per band: on/off switch, step switch, frequency, gain and type.
+    struct BandSlots
+    {
+        int act, step, frequency, gain, type;
+    };
+    static constexpr BandSlots bandSlots[4] = {
+        { params::slotOf (ids::eq1act), params::slotOf (ids::lbstp), params::slotOf (ids::eq1freq), params::slotOf (ids::eq1gain), params::slotOf (ids::lbtype) },
+        { params::slotOf (ids::eq2act), params::slotOf (ids::lmbstp), params::slotOf (ids::eq2freq), params::slotOf (ids::eq2gain), params::slotOf (ids::lmbtype) },
+        { params::slotOf (ids::eq3act), params::slotOf (ids::mhbstp), params::slotOf (ids::eq3freq), params::slotOf (ids::eq3gain), params::slotOf (ids::mhbtype) },
+        { params::slotOf (ids::eq4act), params::slotOf (ids::hbstp), params::slotOf (ids::eq4freq), params::slotOf (ids::eq4gain), params::slotOf (ids::hbtype) },
     };
 
     enum Flag
@@ -152,6 +178,7 @@ private:
         fHighPass, fLsFreq, fLsGain, fHsFreq, fHsGain, fTremor, fVoicing,
         numFlags
     };
+    static_assert (numFlags == 21, "one control-active flag per control group");
 
     // Stage groups that a parameter change marks for recomputation.
     enum Dirty : juce::uint32
@@ -171,55 +198,79 @@ private:
         dAll           = (1u << 17) - 1u   // everything but the transformer row
     };
 
-    struct Identity
+    static constexpr juce::uint32 dirtyBits (const params::Row& row) noexcept
     {
-        const juce::String* identifier;
-        int mirrorIndex;         // -1: not stored
-        juce::uint32 dirty;      // stage groups to recompute
-    };
-    static constexpr int numIdentities = 43;   // the 41 parameters and the two transformer values
-    static const std::array<Identity, numIdentities>& identities();
+        using params::Drives;
+        switch (row.drives)
+        {
+            case Drives::notKept:
+            case Drives::readPerBlock:       return 0;
+            case Drives::oversampling:       return dOversampling;
+            case Drives::bandSwitch:         return (juce::uint32) dBandSwitches << row.band;
+            case Drives::bandSettings:       return (juce::uint32) dBandSettings << row.band;
+            case Drives::allBandSwitches:    return (juce::uint32) dBandSwitches * 0xfu;
+            case Drives::voicing:            return dVoicing;
+            case Drives::highPass:           return dHighPass;
+            case Drives::lowPass:            return dLowPass;
+            case Drives::lowShelfFrequency:  return dLowShelfFreq;
+            case Drives::lowShelfGain:       return dLowShelfGain;
+            case Drives::highShelfFrequency: return dHighShelfFreq;
+            case Drives::highShelfGain:      return dHighShelfGain;
+            case Drives::mix:                return dMix;
+            case Drives::transformer:        return dTransformer;
+        }
+        return 0;
+    }
     static int findIdentity (const juce::String& identifier);
     static int findFlag (const juce::String& identifier);
 
-    float value (Mirror m) const noexcept { return mirror[(size_t) m].load (std::memory_order_relaxed); }
-    bool on (Mirror m) const noexcept     { return ! juce::exactlyEqual (value (m), 0.0f); }
+    float value (int slot) const noexcept { return mirror[(size_t) slot].load (std::memory_order_relaxed); }
+    bool on (int slot) const noexcept     { return ! juce::exactlyEqual (value (slot), 0.0f); }
     bool flag (Flag f) const noexcept     { return controlActive[(size_t) f].load (std::memory_order_relaxed) != 0; }
 
+    // Preparation and the block (SubProcessor.cpp).
+    void prepareEqBands (const juce::dsp::ProcessSpec& s);
+    void ensureCapacity (int channels, int samples);
+    static void sanitise (juce::AudioBuffer<double>& block) noexcept;
     void processSlice (juce::AudioBuffer<double>& block);
     void processChain (juce::AudioBuffer<double>& block);
     void runHighPassPosition (juce::AudioBuffer<double>& a);
-    void runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b);
-    void runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a);
-    void processOversampled (juce::AudioBuffer<double>& a);
-    void ensureCapacity (int channels, int samples);
-    static void sanitise (juce::AudioBuffer<double>& block) noexcept;
 
-    void prepareEqBands (const juce::dsp::ProcessSpec& s);
+    // Parameter dispatch (SubProcessorParameters.cpp).
     void applyBand (int band, bool settingsChanged);
     void applyVoicing();
     void applyTransformerVoicing (bool restartTimers);
-    void updateDrift();
     void updateHighPass (float drift);
     void updateLowPass (float drift);
-    void updateOversampling();
-    int latencyFor (bool os, bool hammer, double rate) const noexcept;
+    void applyFilterStep (juce::dsp::StateVariableTPTFilter<double>& filter, int stepSlot,
+                          const juce::Array<float>& frequencies, const juce::Array<float>& qs, float drift);
 
+    // Component drift (SubProcessorDrift.cpp).
+    void updateDrift();
+    void driftResonance (juce::uint32 now, juce::uint32& lastDraw, int stepSlot,
+                         const juce::Array<float>& qDrift, void (SubProcessor::*update) (float));
+
+    // The Hammer section, oversampling and latency (SubProcessorHammer.cpp).
     void buildOversamplers();
     void prepareOversampling (const juce::dsp::ProcessSpec& s);
     void resetOversamplers();
+    void updateOversampling();
+    int latencyFor (bool os, bool hammer, double rate) const noexcept;
+    void runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b);
+    void runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a);
+    void processOversampled (juce::AudioBuffer<double>& a);
 
     //==============================================================================
     juce::String name { "No Name" };
     stk::DSPContext* context;
     bool isIirChain = false;
 
-    const float voicingMinimum = -100.0f, voicingMaximum = 100.0f;
+    const float voicingMinimum = params::voicingRange.minimum, voicingMaximum = params::voicingRange.maximum;
 
-    std::array<std::atomic<float>, numMirrorValues> mirror;
+    std::array<std::atomic<float>, params::numChainValues> mirror;
     std::atomic<juce::uint32> pending { 0 };
     std::atomic<juce::uint32> receiveCounter { 0 };
-    std::array<std::atomic<juce::uint32>, numIdentities> receiveStamps;
+    std::array<std::atomic<juce::uint32>, params::numChainValues> receiveStamps;
 
     std::atomic<double> currentSampleRate { 44100.0 };
     std::atomic<bool> processing { false }, preparing { false };

@@ -1,33 +1,14 @@
 #include "CascadeDrive.h"
 
 CascadeDrive::CascadeDrive (stk::DSPContext* ctx)
-    : context (ctx), first (makeQ_615 (ctx)), second (makeQ_615 (ctx))
+    : UnitPair (ctx, 0, 0, 15.0f)
 {
-}
-
-void CascadeDrive::prepare (const juce::dsp::ProcessSpec& spec)
-{
-    first->prepare (spec);
-    second->prepare (spec);
-    first->setMode (0);
-    second->setMode (0);
-    dcCutoff = 15.0f;
-    setCutoff (dcCutoff);
-    first->setAmount (0.0f);
-    second->setAmount (0.0f);
 }
 
 void CascadeDrive::setAmount (float x) noexcept
 {
     first->setAmount (std::min (1.0f, x));
     second->setAmount (x > 1.0f ? x - 1.0f : 0.0f);
-}
-
-void CascadeDrive::setCutoff (float frequencyHz) noexcept
-{
-    dcCutoff = frequencyHz;
-    first->setCutoff (frequencyHz);
-    second->setCutoff (frequencyHz);
 }
 
 void CascadeDrive::process (juce::dsp::AudioBlock<double> block) noexcept

@@ -10,15 +10,13 @@ const double blendGain = juce::Decibels::decibelsToGain (-65.0);
 } // namespace
 
 ColourStage::ColourStage (stk::DSPContext* ctx)
-    : drivePair (ctx), cascade (ctx), harmonics (ctx), copy (2, 512)
+    : DriveSection (ctx, 0), harmonics (ctx), copy (2, 512)
 {
 }
 
 void ColourStage::prepare (const juce::dsp::ProcessSpec& spec, float minimum)
 {
-    drivePair.prepare (spec, minimum);
-    drivePair.setPreset (0);
-    cascade.prepare (spec);
+    prepareDrives (spec, minimum);
     harmonics.prepare (spec);
 
     copy.setSize (std::max (1, (int) spec.numChannels), std::max (1, (int) spec.maximumBlockSize));

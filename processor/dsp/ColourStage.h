@@ -1,13 +1,12 @@
 #pragma once
 
-#include "CascadeDrive.h"
-#include "DrivePair.h"
+#include "DriveSection.h"
 #include "HarmonicStage.h"
 
 // Always-on colouration: a copy of the block, 23 dB down, goes through a drive
 // pair (preset 0), the harmonic stage and a cascade, comes back up by 23 dB and
 // is added to the unchanged block 65 dB down.
-class ColourStage
+class ColourStage : public DriveSection
 {
 public:
     explicit ColourStage (stk::DSPContext* context);
@@ -27,17 +26,11 @@ public:
     void process (juce::dsp::AudioBlock<double> block) noexcept;
     void process (juce::AudioBuffer<double>& buffer) noexcept { process (juce::dsp::AudioBlock<double> (buffer)); }
 
-    DrivePair& getDrivePair() noexcept { return drivePair; }
-    CascadeDrive& getCascadeDrive() noexcept { return cascade; }
     HarmonicStage& getHarmonicStage() noexcept { return harmonics; }
     float getValue() const noexcept { return value; }
 
 private:
-    DrivePair drivePair;
-    CascadeDrive cascade;
     HarmonicStage harmonics;
     float value = 0.0f;
     juce::AudioBuffer<double> copy;
-
-    JUCE_DECLARE_NON_COPYABLE (ColourStage)
 };

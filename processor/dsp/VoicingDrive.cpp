@@ -1,15 +1,8 @@
 #include "VoicingDrive.h"
 
 VoicingDrive::VoicingDrive (stk::DSPContext* ctx)
-    : drivePair (ctx), cascade (ctx)
+    : DriveSection (ctx, 1)
 {
-}
-
-void VoicingDrive::prepare (const juce::dsp::ProcessSpec& spec, float minimum)
-{
-    drivePair.prepare (spec, minimum);
-    drivePair.setPreset (1);
-    cascade.prepare (spec);
 }
 
 void VoicingDrive::setParameter (int kind, float x) noexcept

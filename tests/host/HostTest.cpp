@@ -190,7 +190,10 @@ int main (int argc, char** argv)
     // test's away from the user's.
     char pattern[] = "/tmp/q738-host-XXXXXX";
     if (const char* home = ::mkdtemp (pattern))
+    {
         ::setenv ("HOME", home, 1);
+        ::unsetenv ("XDG_CONFIG_HOME");
+    }
 
     int result = 0;
     {

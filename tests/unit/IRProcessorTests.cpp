@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "IRProcessor.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 
 #include <cmath>
 #include <limits>
@@ -220,7 +221,7 @@ TEST (IRProcessor, ChainResponseMatchesADirectSineMeasurement)
         {
             for (int i = 0; i < blockSize; ++i)
                 block.setSample (0, i, amplitude * std::sin (w * (start + i)));
-            p.iirChain.process (block);
+            internals (p).iirChain.process (block);
             for (int i = 0; i < blockSize; ++i)
             {
                 const int n = start + i - settle;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 
 #include <cmath>
 #include <functional>
@@ -39,8 +40,8 @@ double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
 
 double value (PluginProcessor& p, juce::SmoothedValue<double> MeterBank::* meter)
 {
-    p.meters.drain();
-    return (p.meters.*meter).getCurrentValue();
+    internals (p).meters.drain();
+    return (internals (p).meters.*meter).getCurrentValue();
 }
 
 void ticks (PluginProcessor& p, int n)
@@ -54,7 +55,7 @@ struct Prepared
     explicit Prepared (double rate = 44100.0, int block = 512)
     {
         p.prepareToPlay (rate, block);
-        p.meters.drain();
+        internals (p).meters.drain();
     }
     PluginProcessor p;
 };
@@ -122,13 +123,13 @@ TEST (Meters, EmptyBlockDropsEveryMeterToTheFloor)
     juce::MidiBuffer midi;
     s.p.processBlock (empty, midi);
 
-    s.p.meters.drain();
+    internals (s.p).meters.drain();
     for (auto m : { &MeterBank::rmsHoldInL, &MeterBank::rmsHoldInR, &MeterBank::rmsHoldOutL, &MeterBank::rmsHoldOutR,
                     &MeterBank::peakHoldInL, &MeterBank::peakHoldInR, &MeterBank::peakHoldOutL, &MeterBank::peakHoldOutR,
                     &MeterBank::fastInL, &MeterBank::fastInR, &MeterBank::fastOutL, &MeterBank::fastOutR })
     {
-        EXPECT_DOUBLE_EQ ((s.p.meters.*m).getCurrentValue(), -60.0);
-        EXPECT_FALSE ((s.p.meters.*m).isSmoothing());
+        EXPECT_DOUBLE_EQ ((internals (s.p).meters.*m).getCurrentValue(), -60.0);
+        EXPECT_FALSE ((internals (s.p).meters.*m).isSmoothing());
     }
 }
 
@@ -153,7 +154,7 @@ TEST (Meters, HoldThenFallInFixedTicks)
         SCOPED_TRACE (rate);
         Prepared s (rate);
         auto& p = s.p;
-        EXPECT_EQ (p.meters.samplesPerTick(), rate < 45000.0 ? 4410 : 4800);
+        EXPECT_EQ (internals (p).meters.samplesPerTick(), rate < 45000.0 ? 4410 : 4800);
 
         // One loud block on both channels, then silence.
         juce::MidiBuffer midi;
@@ -187,7 +188,7 @@ TEST (Meters, HoldThenFallInFixedTicks)
 
         // The left hold time runs out; the fall starts with the next block.
         p.timerCallback (9);
-        EXPECT_TRUE (p.meters.releaseLeft.load());
+        EXPECT_TRUE (internals (p).meters.releaseLeft.load());
         ticks (p, 3);
         EXPECT_DOUBLE_EQ (value (p, &MeterBank::peakHoldInL), 0.0);
         { auto q = quiet; p.processBlock (q, midi); }
@@ -251,7 +252,7 @@ TEST (Meters, ReleaseIsSharedWithinAChannelOnly)
     Prepared s;
     auto& p = s.p;
     std::vector<int> restarts;
-    p.meters.onHoldRestart = [&] (int channel, int delayMs)
+    internals (p).meters.onHoldRestart = [&] (int channel, int delayMs)
     {
         restarts.push_back (channel);
         p.startTimer (channel == 0 ? 9 : 10, delayMs);
@@ -260,14 +261,14 @@ TEST (Meters, ReleaseIsSharedWithinAChannelOnly)
     const double quiet = dbToGain (-20.0);
     p.updateInputMeters (makeBlock (2, 512, dc (quiet, quiet)));
     p.updateOutputMeters (makeBlock (2, 512, dc (quiet, quiet)));
-    p.meters.drain();
+    internals (p).meters.drain();
     EXPECT_EQ (restarts, (std::vector<int> { 0, 1 }));
 
     // Later: a new maximum of the right output only.
     restarts.clear();
     p.updateInputMeters (makeBlock (2, 512, dc (quiet, quiet)));
     p.updateOutputMeters (makeBlock (2, 512, dc (quiet, dbToGain (-6.0))));
-    p.meters.drain();
+    internals (p).meters.drain();
     EXPECT_EQ (restarts, (std::vector<int> { 1 }));
 
     // The left hold time (from the first block) runs out; the right one was
@@ -303,10 +304,10 @@ TEST (Meters, ARiseAfterTheHoldTimerWasDueCancelsTheRelease)
     Prepared s;
     auto& p = s.p;
     p.updateInputMeters (makeBlock (2, 512, dc (0.25, 0.25)));
-    p.meters.drain();
+    internals (p).meters.drain();
     p.updateInputMeters (makeBlock (2, 512, dc (0.5, 0.25)));
     p.timerCallback (9);
-    EXPECT_FALSE (p.meters.releaseLeft.load());
+    EXPECT_FALSE (internals (p).meters.releaseLeft.load());
     EXPECT_TRUE (p.isTimerRunning (9));
 }
 

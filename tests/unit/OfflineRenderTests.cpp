@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTesting.h"
+#include "ProcessorTestAccess.h"
 
 #include <cmath>
 
@@ -40,7 +41,7 @@ struct TwinRender
         for (auto* p : { &offline, &paced })
         {
             p->prepareToPlay (rate, blockSize);
-            p->dspContext.setRealtimeSource (&pacedClock);
+            internals (*p).dspContext.setRealtimeSource (&pacedClock);
         }
         offline.setNonRealtime (true);
     }

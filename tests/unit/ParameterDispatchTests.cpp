@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTesting.h"
+#include "ProcessorTestAccess.h"
 #include "StepTables.h"
 
 using namespace chaintest;
@@ -11,23 +12,23 @@ using namespace chaintest;
 TEST (ParameterDispatch, PrepareSendsEveryParameterToAllThreeChainsInLayoutOrder)
 {
     PluginProcessor p;
-    ASSERT_EQ (p.parameterIds.size(), 41);
+    ASSERT_EQ (internals (p).parameterIds.size(), 41);
 
     setParameter (p, ids::eq2gain, -4.5f);
     setParameter (p, ids::voicing, 12.3f);
     setParameter (p, ids::hsfreq, 4321.0f);
 
     // Scramble what the chains hold, then prepare: they are given everything again.
-    for (auto* chain : { &p.mainChain, &p.iirChain, &p.inChain })
-        for (const auto& id : p.parameterIds)
+    for (auto* chain : { &p.mainChain, &internals (p).iirChain, &internals (p).inChain })
+        for (const auto& id : internals (p).parameterIds)
             chain->parameterChanged (id, -1234.0f);
 
     p.prepareToPlay (48000.0, 256);
 
-    for (auto* chain : { &p.mainChain, &p.iirChain, &p.inChain })
+    for (auto* chain : { &p.mainChain, &internals (p).iirChain, &internals (p).inChain })
     {
-        juce::uint32 previous = chain->getReceiveStamp (p.parameterIds[0]) - 1;
-        for (const auto& id : p.parameterIds)
+        juce::uint32 previous = chain->getReceiveStamp (internals (p).parameterIds[0]) - 1;
+        for (const auto& id : internals (p).parameterIds)
         {
             const auto stamp = chain->getReceiveStamp (id);
             EXPECT_EQ (stamp, previous + 1) << chain->getName() << " " << id;
@@ -41,8 +42,8 @@ TEST (ParameterDispatch, PrepareSendsEveryParameterToAllThreeChainsInLayoutOrder
         }
     }
 
-    EXPECT_FLOAT_EQ (p.inChain.getParameterValue (ids::eq2gain), -4.5f);
-    EXPECT_FLOAT_EQ (p.iirChain.getParameterValue (ids::voicing), 12.3f);
+    EXPECT_FLOAT_EQ (internals (p).inChain.getParameterValue (ids::eq2gain), -4.5f);
+    EXPECT_FLOAT_EQ (internals (p).iirChain.getParameterValue (ids::voicing), 12.3f);
 }
 
 TEST (ParameterDispatch, AParameterChangeReachesAllThreeChains)
@@ -50,7 +51,7 @@ TEST (ParameterDispatch, AParameterChangeReachesAllThreeChains)
     PluginProcessor p;
     p.prepareToPlay (44100.0, 512);
     setParameter (p, ids::outgain, -3.5f);
-    for (auto* chain : { &p.mainChain, &p.iirChain, &p.inChain })
+    for (auto* chain : { &p.mainChain, &internals (p).iirChain, &internals (p).inChain })
         EXPECT_FLOAT_EQ (chain->getParameterValue (ids::outgain), -3.5f);
 }
 
@@ -146,8 +147,8 @@ TEST (ParameterDispatch, ControlActiveFlags)
     {
         p.setControlActive (id, 0);
         EXPECT_FALSE (p.isControlActive (id)) << id;
-        EXPECT_FALSE (p.iirChain.isControlActive (id)) << id;
-        EXPECT_TRUE (p.inChain.isControlActive (id)) << id;   // "IN" is left alone
+        EXPECT_FALSE (internals (p).iirChain.isControlActive (id)) << id;
+        EXPECT_TRUE (internals (p).inChain.isControlActive (id)) << id;   // "IN" is left alone
     }
 
     // Identifiers without a flag are always active and cannot be cleared.

@@ -5,6 +5,7 @@
 #include "Identifiers.h"
 #include "ParameterText.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ TEST (Parameters, LayoutMatchesTheTableInOrder)
     PluginProcessor p;
     const auto& params = p.getParameters();
     ASSERT_EQ (params.size(), (int) std::size (paramCases));
-    ASSERT_EQ (p.parameterIds.size(), (int) std::size (paramCases));
+    ASSERT_EQ (internals (p).parameterIds.size(), (int) std::size (paramCases));
 
     for (int i = 0; i < params.size(); ++i)
     {
@@ -90,7 +91,7 @@ TEST (Parameters, LayoutMatchesTheTableInOrder)
         ASSERT_NE (withId, nullptr);
         EXPECT_EQ (withId->getParameterID(), juce::String (c.id));
         EXPECT_EQ (withId->getVersionHint(), 1);
-        EXPECT_EQ (p.parameterIds[i], juce::String (c.id));
+        EXPECT_EQ (internals (p).parameterIds[i], juce::String (c.id));
         EXPECT_EQ (params[i]->getName (100), juce::String (c.name));
         EXPECT_EQ (params[i]->getLabel(), juce::String());
         EXPECT_EQ (params[i]->getCategory(), juce::AudioProcessorParameter::genericParameter);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Identifiers.h"
+#include "ParameterTable.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 #include "PresetStore.h"
 #include "TestHelpers.h"
 
@@ -120,8 +122,8 @@ TEST_F (PresetStore, FreshFolderGetsDefaultWithDeclaredDefaults)
     const auto files = filesOnDisk();
     ASSERT_EQ (files.size(), 1);
     EXPECT_EQ (files[0].getFileName(), "Default.Q738Preset");
-    ASSERT_EQ (p.presetList.size(), 1);
-    EXPECT_EQ (p.presetList[0], files[0]);
+    ASSERT_EQ (internals (p).presetList.size(), 1);
+    EXPECT_EQ (internals (p).presetList[0], files[0]);
 
     const auto content = contentOf (files[0]);
     const auto xml = decodeStateBlob (content.getData(), (int) content.getSize());
@@ -184,7 +186,7 @@ TEST_F (PresetStore, StartUpOrdersAndSyncsEveryFile)
     }
 
     PluginProcessor p;
-    EXPECT_EQ (namesOf (p.presetList), expected);
+    EXPECT_EQ (namesOf (internals (p).presetList), expected);
     EXPECT_EQ (filesOnDisk().size(), expected.size());
 
     for (int position = 0; position < expected.size(); ++position)
@@ -249,7 +251,7 @@ TEST_F (PresetStore, StartPresetFollowsTheStoredIndex)
         p.stateBlockB.reset();
         p.stateSlotFlag = 1;
         p.setExtraSetting (c.index, ids::presetindex, ids::extraTag);
-        p.loadStartPreset();
+        internals (p).loadStartPreset();
 
         const auto label = c.index.toString();
         if (c.mix.has_value())
@@ -272,9 +274,9 @@ TEST_F (PresetStore, StartPresetFollowsTheStoredIndex)
     }
 
     PluginProcessor p;
-    EXPECT_TRUE (loadPresetData (p.presetList, -1).isEmpty());
-    EXPECT_TRUE (loadPresetData (p.presetList, p.presetList.size()).isEmpty());
-    EXPECT_EQ (loadPresetData (p.presetList, 1), contentOf (preset ("A")));
+    EXPECT_TRUE (loadPresetData (internals (p).presetList, -1).isEmpty());
+    EXPECT_TRUE (loadPresetData (internals (p).presetList, internals (p).presetList.size()).isEmpty());
+    EXPECT_EQ (loadPresetData (internals (p).presetList, 1), contentOf (preset ("A")));
 }
 
 TEST_F (PresetStore, SettingsInTheDefaultPreset)
@@ -365,7 +367,7 @@ TEST_F (PresetStore, BrokenFilesAreLeftAloneAndSkipped)
 
     PluginProcessor p;
     checkUnchanged();
-    EXPECT_EQ (namesOf (p.presetList),
+    EXPECT_EQ (namesOf (internals (p).presetList),
                juce::StringArray ({ "Default", "Empty", "Foreign", "Text", "Truncated", "WrongMagic", "ZeroLength" }));
     EXPECT_EQ (mixOf (p), 5.0f);
 
@@ -374,18 +376,18 @@ TEST_F (PresetStore, BrokenFilesAreLeftAloneAndSkipped)
         EXPECT_EQ (contentOf (preset (name)), content) << name;
 
     // Loading one of them changes nothing.
-    for (int i = 1; i < p.presetList.size(); ++i)
+    for (int i = 1; i < internals (p).presetList.size(); ++i)
     {
         p.setExtraSetting (i, ids::presetindex, ids::extraTag);
-        p.loadStartPreset();
-        EXPECT_EQ (mixOf (p), 5.0f) << p.presetList[i].getFileName();
+        internals (p).loadStartPreset();
+        EXPECT_EQ (mixOf (p), 5.0f) << internals (p).presetList[i].getFileName();
     }
 }
 
 TEST_F (PresetStore, UnusableFolderStartsWithDeclaredDefaults)
 {
     const auto other = blobOf (state (mixParam ("30.0") + extra (ids::presetname, "Other")));
-    const auto mixDefault = [] { PluginProcessor p; return p.defaults.mix; }();
+    const auto mixDefault = params::defaultOf (ids::mix);
 
     struct Case { const char* what; std::function<void()> setUp; };
     const Case cases[] = {
@@ -405,8 +407,8 @@ TEST_F (PresetStore, UnusableFolderStartsWithDeclaredDefaults)
 
         PluginProcessor p;
         EXPECT_EQ (mixOf (p), mixDefault) << c.what;
-        ASSERT_FALSE (p.presetList.isEmpty()) << c.what;
-        EXPECT_TRUE (isDefaultPresetFile (p.presetList[0])) << c.what;
+        ASSERT_FALSE (internals (p).presetList.isEmpty()) << c.what;
+        EXPECT_TRUE (isDefaultPresetFile (internals (p).presetList[0])) << c.what;
         EXPECT_EQ (preset ("Default").isDirectory(), defaultWasDirectory) << c.what;
         if (! defaultWasDirectory)
         {
@@ -468,7 +470,7 @@ TEST_F (PresetStore, ProcessorsStartingTogetherLoseNoPreset)
                 std::this_thread::yield();
 
             PluginProcessor p;
-            lists[which] = namesOf (p.presetList);
+            lists[which] = namesOf (internals (p).presetList);
             slotsFilled[which] = ! p.stateBlockA.isEmpty() && ! p.stateBlockB.isEmpty();
         };
 

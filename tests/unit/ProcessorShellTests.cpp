@@ -5,6 +5,7 @@
 
 #include "Identifiers.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 
 #include <thread>
 
@@ -116,8 +117,8 @@ TEST (ProcessorShell, ControlActiveFlagsReachMainAndIirOnly)
     p.setControlActive (ids::eq1gain, 0);
     EXPECT_FALSE (p.isControlActive (ids::eq1gain));
     EXPECT_FALSE (p.mainChain.isControlActive (ids::eq1gain));
-    EXPECT_FALSE (p.iirChain.isControlActive (ids::eq1gain));
-    EXPECT_TRUE (p.inChain.isControlActive (ids::eq1gain));
+    EXPECT_FALSE (internals (p).iirChain.isControlActive (ids::eq1gain));
+    EXPECT_TRUE (internals (p).inChain.isControlActive (ids::eq1gain));
     p.setControlActive (ids::eq1gain, 1);
     EXPECT_TRUE (p.isControlActive (ids::eq1gain));
 }

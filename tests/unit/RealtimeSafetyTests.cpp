@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTesting.h"
+#include "ProcessorTestAccess.h"
 
 #include <atomic>
 #include <cerrno>
@@ -187,7 +188,7 @@ TEST (RealtimeSafety, EveryParameterChangeOnTheAudioThreadAllocatesNothing)
         ScopedAllocationCount counting;
         for (int block = 0; block < 60; ++block)
         {
-            for (const auto& id : p.parameterIds)
+            for (const auto& id : internals (p).parameterIds)
             {
                 const auto* param = p.apvts.getParameter (id);
                 p.mainChain.parameterChanged (id, param->convertFrom0to1 (random.nextFloat()));
@@ -212,7 +213,7 @@ TEST (RealtimeSafety, FirstHostAutomationOfEveryParameterAllocatesNothingFromThe
         p.prepareToPlay (rate, 512);
 
         std::vector<juce::uint32> stamps;
-        for (const auto& id : p.parameterIds)
+        for (const auto& id : internals (p).parameterIds)
             stamps.push_back (p.mainChain.getReceiveStamp (id));
 
         juce::Random random (9);
@@ -225,9 +226,9 @@ TEST (RealtimeSafety, FirstHostAutomationOfEveryParameterAllocatesNothingFromThe
             ScopedAllocationCount counting;
             for (int block = 0; block < blocks; ++block)
             {
-                for (int i = block; i < p.parameterIds.size(); i += blocks)
+                for (int i = block; i < internals (p).parameterIds.size(); i += blocks)
                 {
-                    auto* param = p.apvts.getParameter (p.parameterIds[i]);
+                    auto* param = p.apvts.getParameter (internals (p).parameterIds[i]);
                     // Away from the present value, so that the change is real.
                     const float value = param->getValue() < 0.5f ? 0.75f : 0.25f;
                     param->setValue (value);
@@ -240,8 +241,8 @@ TEST (RealtimeSafety, FirstHostAutomationOfEveryParameterAllocatesNothingFromThe
         }
 
         // Every automated value reached the chain.
-        for (int i = 0; i < p.parameterIds.size(); ++i)
-            EXPECT_GT (p.mainChain.getReceiveStamp (p.parameterIds[i]), stamps[(size_t) i]) << p.parameterIds[i];
+        for (int i = 0; i < internals (p).parameterIds.size(); ++i)
+            EXPECT_GT (p.mainChain.getReceiveStamp (internals (p).parameterIds[i]), stamps[(size_t) i]) << internals (p).parameterIds[i];
     }
 }
 #endif
@@ -252,7 +253,7 @@ TEST (RealtimeSafety, PreparedFirstNotificationsLeaveValuesStateAndMarkerAsConst
     // allocates nothing) leave every parameter at its default, which the
     // Default preset holds, the state as loaded and the preset unmarked.
     PluginProcessor p;
-    for (const auto& id : p.parameterIds)
+    for (const auto& id : internals (p).parameterIds)
     {
         auto* param = p.apvts.getParameter (id);
         const auto expected = param->convertFrom0to1 (param->getDefaultValue());

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Identifiers.h"
+#include "ParameterTable.h"
 #include "PluginProcessor.h"
+#include "ProcessorTestAccess.h"
 #include "PresetStore.h"
 #include "StateTextCheck.h"
 
@@ -156,8 +158,8 @@ TEST (StateBlob, ParameterValueThatIsNoNumberTakesTheDefault)
     setParam (p, ids::eq1gain, 3.0f);
     p.setStateInformation (blob.getData(), (int) blob.getSize());
 
-    EXPECT_FLOAT_EQ (raw (p, ids::mix), p.defaults.mix);
-    EXPECT_FLOAT_EQ (raw (p, ids::eq1gain), p.defaults.eq1gain);
+    EXPECT_FLOAT_EQ (raw (p, ids::mix), params::defaultOf (ids::mix));
+    EXPECT_FLOAT_EQ (raw (p, ids::eq1gain), params::defaultOf (ids::eq1gain));
     EXPECT_FLOAT_EQ (raw (p, ids::hpf), 5.0f);
     EXPECT_FLOAT_EQ (raw (p, ids::outgain), 12.0f);   // clamped into the range
     EXPECT_EQ (p.getExtraSetting (ids::presetname, ids::extraTag).toString(), "nan");
@@ -165,7 +167,7 @@ TEST (StateBlob, ParameterValueThatIsNoNumberTakesTheDefault)
     const auto saved = saveState (p);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9);
     EXPECT_FALSE (text.containsIgnoreCase ("<PARAM id=\"ov_q738_mix_sldr\" value=\"nan")) << text;
-    for (const auto& id : p.parameterIds)
+    for (const auto& id : internals (p).parameterIds)
         EXPECT_TRUE (std::isfinite (raw (p, id))) << id;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainTesting.h"
+#include "ProcessorTestAccess.h"
 
 #include <atomic>
 #include <thread>
@@ -76,7 +77,7 @@ TEST (ThreadSafety, ParameterChangesFromOtherThreadsWhileBlocksRun)
         int round = 0;
         while (! stop.load())
         {
-            for (const auto& id : p.parameterIds)
+            for (const auto& id : internals (p).parameterIds)
             {
                 auto* param = p.apvts.getParameter (id);
                 if (id != ids::bypass)
@@ -96,7 +97,7 @@ TEST (ThreadSafety, ParameterChangesFromOtherThreadsWhileBlocksRun)
         {
             impulse.clear();
             impulse.setSample (0, 0, 1.0);
-            p.iirChain.process (impulse);
+            internals (p).iirChain.process (impulse);
         }
     });
 

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "PlatformServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace testplatform
+{
+// Stands in for the operating system while it exists: nothing opens, and
+// everything the editor asked for is recorded. The documents folder is a
+// fresh temporary folder; HOME points into it too, so every processor made
+// meanwhile keeps its presets there.
+class FakePlatform : public PlatformServices
+{
+public:
+    FakePlatform()
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("q738-platform", "", false);
+        root.getChildFile ("Documents").createDirectory();
+
+        if (const char* previous = std::getenv ("HOME"))
+            savedHome = previous;
+        ::setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~FakePlatform() override
+    {
+        if (savedHome.has_value())
+            ::setenv ("HOME", savedHome->c_str(), 1);
+        root.deleteRecursively();
+    }
+
+    juce::File getDocumentsFolder() override { return root.getChildFile ("Documents"); }
+
+    bool openDocument (const juce::File& document) override
+    {
+        opened.add (document);
+        return true;
+    }
+
+    std::unique_ptr<juce::FileChooser> launchSaveDialog (const juce::String& title, const juce::File& startFolder,
+                                                         const juce::String& wildcard, SaveDialogDone done) override
+    {
+        dialogTitle = title;
+        dialogStart = startFolder;
+        dialogWildcard = wildcard;
+        ++dialogsLaunched;
+        saveDone = std::move (done);
+        return {};
+    }
+
+    // Closes the pending save dialog as if the user chose `file` (an empty
+    // file: cancelled).
+    void chooseInSaveDialog (const juce::File& file)
+    {
+        auto done = std::move (saveDone);
+        saveDone = nullptr;
+        if (done != nullptr)
+            done (file);
+    }
+
+    void showWarning (const juce::String& title, const juce::String& message) override
+    {
+        warnings.add (title + ": " + message);
+    }
+
+    void askToReplace (const juce::File& existing, QuestionDone done) override
+    {
+        askedToReplace.add (existing);
+        if (done != nullptr)
+            done (answerReplace);
+    }
+
+    void launchDialog (juce::DialogWindow::LaunchOptions& options) override
+    {
+        dialogs.add (options.dialogTitle);
+        if (auto* label = dynamic_cast<juce::Label*> (options.content.get()))
+        {
+            dialogTexts.add (label->getText());
+            dialogContentSizes.add (label->getBounds());
+            dialogTextColours.add (label->findColour (juce::Label::textColourId));
+        }
+        dialogBackgrounds.add (options.dialogBackgroundColour);
+        centredOnScreen.add (options.componentToCentreAround == nullptr);
+    }
+
+    juce::Rectangle<int> getDisplayArea() override { return displayArea; }
+
+    juce::File root;
+    std::optional<std::string> savedHome;
+
+    juce::Array<juce::File> opened;
+    juce::StringArray warnings;
+
+    juce::String dialogTitle, dialogWildcard;
+    juce::File dialogStart;
+    int dialogsLaunched = 0;
+    SaveDialogDone saveDone;
+
+    bool answerReplace = false;
+    juce::Array<juce::File> askedToReplace;
+
+    juce::StringArray dialogs, dialogTexts;
+    juce::Array<juce::Rectangle<int>> dialogContentSizes;
+    juce::Array<juce::Colour> dialogTextColours, dialogBackgrounds;
+    juce::Array<bool> centredOnScreen;
+
+    juce::Rectangle<int> displayArea { 0, 0, 1920, 1080 };
+};
+
+// Installs a FakePlatform for one test.
+struct ScopedFakePlatform
+{
+    FakePlatform platform;
+    PlatformServices::ScopedOverride override { platform };
+};
+} // namespace testplatform

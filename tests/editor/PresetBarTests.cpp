@@ -1,0 +1,661 @@
+#include "FakePlatform.h"
+#include "Identifiers.h"
+#include "PluginProcessor.h"
+#include "PresetManagerGui.h"
+#include "PresetStore.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+void pumpMessages (int milliseconds = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+float rawValue (PluginProcessor& p, const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); }
+
+void setValue (PluginProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+// What a preset file holds for the user (its stored position and name are
+// kept in step with the folder by every listing): its name and Mix value.
+juce::String summaryOf (const juce::File& file)
+{
+    const auto data = contentOf (file);
+    const auto xml = decodeStateBlob (data.getData(), (int) data.getSize());
+    if (xml == nullptr)
+        return "undecodable";
+
+    juce::String mix;
+    for (auto* child : xml->getChildIterator())
+        if (child->getStringAttribute ("id") == ids::mix)
+            mix = child->getStringAttribute ("value");
+    return file.getFileName() + " mix " + mix;
+}
+
+juce::StringArray itemTexts (const juce::ComboBox& box)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        texts.add (box.getItemText (i));
+    return texts;
+}
+
+// One bar on a processor whose presets folder holds Default and the presets
+// A (Mix 10), b (Mix 20) and c (Mix 30), written by another processor.
+class PresetBar : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            PluginProcessor writer;
+            for (auto [name, mix] : { std::pair { "A", 10.0f }, { "b", 20.0f }, { "c", 30.0f } })
+                writePreset (writer, name, mix);
+        }
+        processor = std::make_unique<PluginProcessor>();
+    }
+
+    void TearDown() override
+    {
+        bar.reset();
+        processor.reset();
+    }
+
+    juce::File folder() const { return fake.platform.root.getChildFile ("Documents").getChildFile ("Orvane/Q738 Tavenu/Presets"); }
+    juce::File preset (const juce::String& name) const { return folder().getChildFile (name + ids::presetExtension); }
+
+    // As the bar saves them: with the preset's name and index inside (the
+    // index is brought up to date when the folder is next listed).
+    void writePreset (PluginProcessor& writer, const juce::String& name, float mix) const
+    {
+        setValue (writer, ids::mix, mix);
+        writer.setExtraSetting (name, ids::presetname, ids::extraTag);
+        writer.setExtraSetting (0, ids::presetindex, ids::extraTag);
+        juce::MemoryBlock blob;
+        writer.getStateInformation (blob);
+        ASSERT_TRUE (preset (name).replaceWithData (blob.getData(), blob.getSize()));
+    }
+
+    // Every preset file of the folder with its exact bytes.
+    juce::StringArray folderContent() const
+    {
+        juce::StringArray files;
+        for (const auto& f : findPresetFiles (folder(), {}))
+            files.add (f.getFileName() + ":" + contentOf (f).toBase64Encoding());
+        return files;
+    }
+
+    PresetManagerGui& makeBar()
+    {
+        bar = std::make_unique<PresetManagerGui> (*processor);
+        bar->setSize (400, 38);
+        return *bar;
+    }
+
+    // As after the user has opened the list once.
+    PresetManagerGui& makeOpenedBar()
+    {
+        auto& b = makeBar();
+        pumpMessages();
+        b.comboLaf.loadOnChange = 1;
+        return b;
+    }
+
+    // The state as a load of that preset leaves it.
+    void actAsLoaded (const juce::String& name, int index)
+    {
+        processor->setExtraSetting (name, ids::presetname, ids::extraTag);
+        processor->setExtraSetting (index, ids::presetindex, ids::extraTag);
+    }
+
+    void choose (int index) { bar->presetBox.setSelectedItemIndex (index, juce::sendNotificationSync); }
+
+    int storedIndex() { return static_cast<int> (processor->getExtraSetting (ids::presetindex, ids::extraTag)); }
+    bool markerShown() { return static_cast<bool> (processor->getExtraSetting (ids::reddotstate, ids::extraTag)); }
+
+    testplatform::ScopedFakePlatform fake;
+    std::unique_ptr<PluginProcessor> processor;
+    std::unique_ptr<PresetManagerGui> bar;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (PresetBar, ListsDefaultFirstAndSelectsTheStoredPresetWithoutLoadingIt)
+{
+    actAsLoaded ("b", 2);
+    setValue (*processor, ids::mix, 55.0f);
+
+    auto& b = makeBar();
+    pumpMessages();
+
+    EXPECT_EQ (itemTexts (b.presetBox), juce::StringArray ({ "Default", "A", "b", "c" }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (b.presetBox.getItemId (i), i + 1);
+    EXPECT_EQ (b.presetBox.getSelectedItemIndex(), 2);
+    EXPECT_EQ (b.presetBox.getText(), "b");
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 55.0f) << "a new bar only records the selection";
+    EXPECT_EQ (b.presetLoaded, 0);
+    EXPECT_EQ (b.presetFiles.size(), 4);
+}
+
+TEST_F (PresetBar, ChoosingAnItemAppliesItAndChoosingItAgainReappliesIt)
+{
+    auto& b = makeOpenedBar();
+
+    choose (3);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 30.0f);
+    EXPECT_EQ (storedIndex(), 3);
+    EXPECT_EQ (b.presetLoaded, 1);
+    EXPECT_EQ (b.readPresetName(), "c");
+    EXPECT_FALSE (markerShown());
+    pumpMessages();
+
+    // Choosing the selected item again sends no change: its item action loads it.
+    setValue (*processor, ids::mix, 77.0f);
+    b.presetLoaded = 0;
+    bool ran = false;
+    for (juce::PopupMenu::MenuItemIterator it (*b.presetBox.getRootMenu()); it.next();)
+    {
+        if (it.getItem().itemID == b.presetBox.getSelectedId())
+        {
+            ASSERT_NE (it.getItem().action, nullptr);
+            it.getItem().action();
+            ran = true;
+        }
+    }
+    EXPECT_TRUE (ran);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 30.0f);
+    EXPECT_EQ (b.presetLoaded, 1);
+}
+
+TEST_F (PresetBar, ChoiceBeforeTheListWasOpenedOnlyRecordsIt)
+{
+    auto& b = makeBar();
+    pumpMessages();
+    setValue (*processor, ids::mix, 66.0f);
+
+    choose (1);
+    EXPECT_EQ (storedIndex(), 1);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 66.0f);
+    EXPECT_EQ (b.presetLoaded, 0);
+}
+
+TEST_F (PresetBar, PreviousAndNextStepAndApplyButDoNothingAtTheEnds)
+{
+    auto& b = makeBar();
+    pumpMessages();
+    ASSERT_EQ (b.presetBox.getSelectedId(), 1);
+
+    setValue (*processor, ids::mix, 66.0f);
+    b.buttonClicked (&b.previousButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 1);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 66.0f);
+    EXPECT_EQ (b.comboLaf.loadOnChange, 0);
+
+    b.buttonClicked (&b.nextButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 2);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+    EXPECT_EQ (b.comboLaf.loadOnChange, 1);
+    pumpMessages();
+
+    b.presetBox.setSelectedId (4, juce::dontSendNotification);
+    setValue (*processor, ids::mix, 66.0f);
+    b.buttonClicked (&b.nextButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 4);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 66.0f);
+
+    b.buttonClicked (&b.previousButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 3);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 20.0f);
+}
+
+TEST_F (PresetBar, NextWithNothingSelectedAppliesDefault)
+{
+    auto& b = makeBar();
+    pumpMessages();
+    b.presetBox.setSelectedId (0, juce::dontSendNotification);
+    setValue (*processor, ids::mix, 66.0f);
+
+    b.buttonClicked (&b.nextButton);
+    EXPECT_EQ (b.presetBox.getSelectedId(), 1);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 0.0f);
+}
+
+TEST_F (PresetBar, SaveOverwritesTheSelectedFileWithTheCurrentStateByteForByte)
+{
+    auto& b = makeOpenedBar();
+    choose (2);
+    pumpMessages();
+    const auto others = contentOf (preset ("A"));
+
+    setValue (*processor, ids::mix, 42.0f);
+    b.presetLoaded = 0;
+    b.buttonClicked (&b.saveButton);
+
+    juce::MemoryBlock now;
+    processor->getStateInformation (now);
+    EXPECT_EQ (contentOf (preset ("b")), now);
+    EXPECT_EQ (contentOf (preset ("A")), others);
+    EXPECT_EQ (b.presetLoaded, 1);
+    EXPECT_TRUE (fake.platform.warnings.isEmpty()) << fake.platform.warnings.joinIntoString ("\n");
+
+    // The saved file loads back the saved value.
+    PluginProcessor other;
+    other.setStateInformation (now.getData(), (int) now.getSize());
+    EXPECT_FLOAT_EQ (rawValue (other, ids::mix), 42.0f);
+}
+
+TEST_F (PresetBar, SaveWithNothingSelectedWritesNothingAndSaysWhy)
+{
+    auto& b = makeBar();
+    pumpMessages();
+    b.presetBox.setSelectedId (0, juce::dontSendNotification);
+
+    const auto before = folderContent();
+    b.buttonClicked (&b.saveButton);
+    EXPECT_EQ (folderContent(), before);
+    ASSERT_EQ (fake.platform.warnings.size(), 1);
+    EXPECT_TRUE (fake.platform.warnings[0].contains ("No preset is selected")) << fake.platform.warnings[0];
+    EXPECT_EQ (b.presetLoaded, 0);
+}
+
+TEST_F (PresetBar, SaveWhoseWriteFailsSaysSoAndKeepsTheMarker)
+{
+    auto& b = makeOpenedBar();
+    choose (1);
+    pumpMessages();
+    const auto before = contentOf (preset ("A"));
+    setValue (*processor, ids::mix, 42.0f);
+    processor->setExtraSetting (1, ids::reddotstate, ids::extraTag);
+    b.presetLoaded = 0;
+
+    // Files may grow to 64 bytes only, so the write of the blob fails.
+    rlimit saved {};
+    ::getrlimit (RLIMIT_FSIZE, &saved);
+    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    ::setrlimit (RLIMIT_FSIZE, &tiny);
+
+    b.buttonClicked (&b.saveButton);
+
+    ::setrlimit (RLIMIT_FSIZE, &saved);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_EQ (contentOf (preset ("A")), before);
+    ASSERT_EQ (fake.platform.warnings.size(), 1);
+    EXPECT_EQ (fake.platform.warnings[0], "Error whilst saving: Couldn't write to the specified file!");
+    EXPECT_TRUE (markerShown());
+    EXPECT_EQ (b.presetLoaded, 0);
+}
+
+// Someone else changes the folder after the bar listed it.
+TEST_F (PresetBar, FolderChangedByOthersIsNeverOverwrittenOrLoadedByMistake)
+{
+    struct Case
+    {
+        const char* what;
+        bool renameSelected;   // else: add "AA", which sorts before "b"
+        bool save;             // else: load "b"
+    };
+
+    for (auto c : { Case { "added, save", false, true }, { "added, load", false, false },
+                    { "renamed, save", true, true }, { "renamed, load", true, false } })
+    {
+        SCOPED_TRACE (c.what);
+        fake.platform.warnings.clear();
+        bar.reset();
+
+        // The starting folder: A, b, c, no AA, no z.
+        preset ("AA").deleteFile();
+        preset ("z").deleteFile();
+        {
+            PluginProcessor writer;
+            writePreset (writer, "b", 20.0f);
+        }
+
+        actAsLoaded ("b", 2);
+        setValue (*processor, ids::mix, 20.0f);
+        auto& b = makeOpenedBar();
+        ASSERT_EQ (b.presetBox.getText(), "b");
+
+        if (c.renameSelected)
+        {
+            ASSERT_TRUE (preset ("b").moveFileTo (preset ("z")));
+        }
+        else
+        {
+            PluginProcessor writer;
+            writePreset (writer, "AA", 15.0f);
+        }
+
+        juce::StringArray before;
+        for (const auto& f : findPresetFiles (folder(), {}))
+            before.add (summaryOf (f));
+
+        setValue (*processor, ids::mix, 42.0f);
+
+        if (c.save)
+        {
+            b.buttonClicked (&b.saveButton);
+
+            // Only b holds the new Mix value; every other file keeps its own.
+            for (const auto& f : findPresetFiles (folder(), {}))
+            {
+                if (f.getFileName() == "b.Q738Preset")
+                {
+                    EXPECT_EQ (summaryOf (f), "b.Q738Preset mix 42.0");
+                }
+                else
+                {
+                    EXPECT_TRUE (before.contains (summaryOf (f))) << summaryOf (f) << " was overwritten";
+                }
+            }
+
+            EXPECT_EQ (fake.platform.warnings.size(), c.renameSelected ? 1 : 0);
+        }
+        else
+        {
+            b.presetBox.setSelectedItemIndex (0, juce::dontSendNotification);
+            b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);   // "b" as listed before the change
+
+            const float expectedMix = c.renameSelected ? 42.0f : 20.0f;   // nothing loaded, or b itself
+            EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), expectedMix);
+        }
+
+        // The list shows the folder as it is now.
+        const auto expected = c.renameSelected ? juce::StringArray ({ "Default", "A", "c", "z" })
+                                               : juce::StringArray ({ "Default", "A", "AA", "b", "c" });
+        EXPECT_EQ (itemTexts (b.presetBox), expected);
+        EXPECT_EQ (b.presetBox.getText(), c.renameSelected ? b.presetBox.getItemText (b.presetBox.getSelectedItemIndex()) : "b");
+        pumpMessages();
+    }
+}
+
+TEST_F (PresetBar, ArrowOntoAPresetRemovedMeanwhileLoadsNothingNowOrLater)
+{
+    actAsLoaded ("b", 2);
+    setValue (*processor, ids::mix, 20.0f);
+    auto& b = makeBar();
+    pumpMessages();
+    ASSERT_EQ (b.presetBox.getText(), "b");
+
+    ASSERT_TRUE (preset ("c").deleteFile());
+    setValue (*processor, ids::mix, 42.0f);   // an edit of b, not saved
+
+    b.buttonClicked (&b.nextButton);
+    pumpMessages();
+
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 42.0f);
+    EXPECT_EQ (itemTexts (b.presetBox), juce::StringArray ({ "Default", "A", "b" }));
+    EXPECT_EQ (b.presetBox.getText(), "b");
+
+    // The arrows work on as before.
+    b.buttonClicked (&b.previousButton);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+    pumpMessages();
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+}
+
+TEST_F (PresetBar, SaveAsListsSelectsAndLoadsTheNewFile)
+{
+    auto& b = makeOpenedBar();
+    choose (1);
+    pumpMessages();
+    setValue (*processor, ids::mix, 64.0f);
+    processor->setExtraSetting (1, ids::reddotstate, ids::extraTag);
+    processor->hostNudge = false;
+
+    b.buttonClicked (&b.saveAsButton);
+    EXPECT_EQ (fake.platform.dialogsLaunched, 1);
+    EXPECT_EQ (fake.platform.dialogTitle, "Save Current Preset");
+    EXPECT_EQ (fake.platform.dialogStart, folder());
+    EXPECT_EQ (fake.platform.dialogWildcard, "*.Q738Preset");
+
+    // The dialog gives the name as typed, without the extension.
+    fake.platform.chooseInSaveDialog (folder().getChildFile ("Bright"));
+
+    ASSERT_TRUE (preset ("Bright").existsAsFile());
+    EXPECT_FALSE (folder().getChildFile ("Bright").exists());
+    EXPECT_EQ (itemTexts (b.presetBox), juce::StringArray ({ "Default", "A", "b", "Bright", "c" }));
+    EXPECT_EQ (b.presetBox.getText(), "Bright");
+    EXPECT_EQ (storedIndex(), 3);
+    EXPECT_EQ (b.readPresetName(), "Bright");
+    EXPECT_TRUE (processor->hostNudge);
+    EXPECT_FALSE (markerShown());
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 64.0f);
+
+    PluginProcessor other;
+    const auto data = contentOf (preset ("Bright"));
+    other.setStateInformation (data.getData(), (int) data.getSize());
+    EXPECT_FLOAT_EQ (rawValue (other, ids::mix), 64.0f);
+    EXPECT_EQ (other.getExtraSetting (ids::presetname, ids::extraTag).toString(), "Bright");
+    pumpMessages();
+}
+
+TEST_F (PresetBar, SaveAsOutcomes)
+{
+    auto& b = makeOpenedBar();
+    pumpMessages();
+    const auto aBefore = contentOf (preset ("A"));
+    setValue (*processor, ids::mix, 64.0f);
+
+    // Cancelled: nothing changes.
+    b.buttonClicked (&b.saveAsButton);
+    fake.platform.chooseInSaveDialog ({});
+    EXPECT_EQ (itemTexts (b.presetBox).size(), 4);
+    EXPECT_TRUE (fake.platform.warnings.isEmpty());
+
+    // A typed name that matches an existing preset once the extension is
+    // added is only replaced when the user agrees.
+    b.buttonClicked (&b.saveAsButton);
+    fake.platform.answerReplace = false;
+    fake.platform.chooseInSaveDialog (folder().getChildFile ("A"));
+    EXPECT_EQ (fake.platform.askedToReplace.size(), 1);
+    EXPECT_EQ (contentOf (preset ("A")), aBefore);
+
+    // Into a folder that does not exist: the write fails and says so.
+    b.buttonClicked (&b.saveAsButton);
+    fake.platform.chooseInSaveDialog (fake.platform.root.getChildFile ("missing/X.Q738Preset"));
+    ASSERT_EQ (fake.platform.warnings.size(), 1);
+    EXPECT_EQ (fake.platform.warnings[0], "Error whilst saving: Couldn't write to the specified file!");
+
+    // Elsewhere, under the name of a listed preset: written there, and the
+    // listed preset of that name is neither selected nor loaded.
+    const auto elsewhere = fake.platform.root.getChildFile ("A.Q738Preset");
+    setValue (*processor, ids::mix, 65.0f);
+    b.buttonClicked (&b.saveAsButton);
+    fake.platform.chooseInSaveDialog (elsewhere);
+    EXPECT_TRUE (elsewhere.existsAsFile());
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 65.0f);
+    EXPECT_EQ (contentOf (preset ("A")), aBefore);
+    EXPECT_NE (b.presetBox.getText(), "A");
+    pumpMessages();
+}
+
+TEST_F (PresetBar, MarkerAppearsAfterAChangeAndClearsOnSaveAndLoad)
+{
+    auto& b = makeOpenedBar();
+    processor->setExtraSetting (1, ids::reddotstate, ids::extraTag);
+    b.timerCallback (PresetManagerGui::markerResetTimerId);   // one second after construction
+    EXPECT_FALSE (markerShown());
+    EXPECT_TRUE (processor->isTimerRunning (0));
+
+    auto dotIsRed = [&b]
+    {
+        auto image = b.createComponentSnapshot (b.getLocalBounds());
+        return image.getPixelAt (3, 3) == juce::Colour (0xffff0000);
+    };
+    EXPECT_FALSE (dotIsRed());
+
+    auto change = [this]
+    {
+        setValue (*processor, ids::mix, 12.0f + (float) juce::Random::getSystemRandom().nextInt (50));
+        processor->timerCallback (0);
+    };
+
+    change();
+    EXPECT_TRUE (markerShown());
+    EXPECT_TRUE (dotIsRed());
+
+    b.buttonClicked (&b.saveButton);
+    EXPECT_FALSE (markerShown());
+    EXPECT_FALSE (dotIsRed());
+
+    change();
+    EXPECT_TRUE (markerShown());
+    choose (2);
+    EXPECT_FALSE (markerShown());
+
+    // The bar going stops the processor's marker timer.
+    bar.reset();
+    EXPECT_FALSE (processor->isTimerRunning (0));
+}
+
+TEST_F (PresetBar, LaysOutItsButtonsAndBoxOnTheDesignGrid)
+{
+    auto& b = makeBar();
+    EXPECT_EQ (b.saveButton.getBounds(), juce::Rectangle<int> (0, 0, 56, 38));
+    EXPECT_EQ (b.previousButton.getBounds(), juce::Rectangle<int> (62, 0, 22, 38));
+    EXPECT_EQ (b.nextButton.getBounds(), juce::Rectangle<int> (317, 0, 22, 38));
+    EXPECT_EQ (b.saveAsButton.getBounds(), juce::Rectangle<int> (344, 0, 56, 38));
+    EXPECT_EQ (b.presetBox.getBounds(), juce::Rectangle<int> (90, 0, 220, 38));
+    EXPECT_EQ (b.presetBox.getTextWhenNothingSelected(), "\t  Default");
+    for (auto* look : { &b.saveLaf, &b.saveAsLaf, &b.previousLaf, &b.nextLaf })
+        EXPECT_EQ (look->getMomentaryDelayMs(), 100);
+    EXPECT_EQ (&b.presetBox.getLookAndFeel(), &b.comboLaf);
+}
+
+TEST_F (PresetBar, LateItemActionsAndDialogCompletionsDoNothingOnceTheBarIsGone)
+{
+    auto& b = makeOpenedBar();
+    pumpMessages();
+
+    std::function<void()> action;
+    for (juce::PopupMenu::MenuItemIterator it (*b.presetBox.getRootMenu()); it.next();)
+        if (it.getItem().itemID == b.presetBox.getSelectedId())
+            action = it.getItem().action;
+    ASSERT_NE (action, nullptr);
+
+    b.buttonClicked (&b.saveAsButton);
+    bar.reset();
+
+    action();
+    fake.platform.chooseInSaveDialog (folder().getChildFile ("Late.Q738Preset"));
+    EXPECT_FALSE (preset ("Late").exists());
+}
+
+//==============================================================================
+namespace
+{
+// A processor that tells whether a block ran while it was being prepared.
+class WatchedProcessor : public PluginProcessor
+{
+public:
+    void prepareToPlay (double rate, int maximumBlockSize) override
+    {
+        ++prepares;
+        preparedRates.add (rate);
+        preparing = true;
+        PluginProcessor::prepareToPlay (rate, maximumBlockSize);
+        preparing = false;
+    }
+
+    void parameterChanged (const juce::String& id, float value) override
+    {
+        // The prepare sends every parameter again once the chains are ready,
+        // still with processing suspended.
+        if (preparing && inBlock)
+            ++overlaps;
+        PluginProcessor::parameterChanged (id, value);
+    }
+
+    std::atomic<bool> preparing { false }, inBlock { false };
+    std::atomic<int> overlaps { 0 }, blocks { 0 };
+    int prepares = 0;
+    juce::Array<double> preparedRates;
+};
+} // namespace
+
+TEST_F (PresetBar, LoadWhileBlocksRunNeverRunsABlockDuringTheReprepare)
+{
+    processor.reset();
+    auto watched = std::make_unique<WatchedProcessor>();
+    auto& p = *watched;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        // What JUCE's wrappers do around each audio callback.
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            const juce::ScopedLock callback (p.getCallbackLock());
+            if (p.isSuspended())
+                continue;
+            p.inBlock = true;
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            p.inBlock = false;
+            ++p.blocks;
+        }
+    });
+
+    {
+        PresetManagerGui b (p);
+        b.setSize (400, 38);
+        b.comboLaf.loadOnChange = 1;
+        for (int i = 0; i < 40; ++i)
+            b.presetBox.setSelectedItemIndex (i % 4, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (rawValue (p, ids::mix), 30.0f);
+    }
+
+    stop = true;
+    host.join();
+
+    EXPECT_GT (p.blocks.load(), 0);
+    EXPECT_GE (p.prepares, 40);
+    EXPECT_EQ (p.overlaps.load(), 0);
+    for (auto rate : p.preparedRates)
+        EXPECT_EQ (rate, 48000.0);
+    pumpMessages();
+    watched.reset();
+}
+
+TEST_F (PresetBar, LoadBeforeTheHostPreparedDoesNotPrepareAtRateZero)
+{
+    processor.reset();
+    WatchedProcessor p;
+    ASSERT_EQ (p.getSampleRate(), 0.0);
+    {
+        PresetManagerGui b (p);
+        b.comboLaf.loadOnChange = 1;
+        b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (rawValue (p, ids::mix), 20.0f);
+        pumpMessages();
+    }
+
+    EXPECT_EQ (p.prepares, 0);
+    // The forced bypass of the load does not stay behind.
+    EXPECT_EQ (p.mainChain.getBypassValue().load(), rawValue (p, ids::bypass));
+}

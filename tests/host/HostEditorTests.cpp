@@ -1,0 +1,283 @@
+// The plug-in's own window as a host shows it: real clicks through the X
+// server's test extension and pictures read back from the screen, so that
+// what is checked is what a user would see and do.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
+namespace
+{
+// Our own connection to the display: moves the pointer, clicks, and reads
+// screen pixels. The test extension is loaded at run time.
+class DisplayDriver
+{
+public:
+    DisplayDriver()
+    {
+        display = XOpenDisplay (nullptr);
+        xtst = ::dlopen ("libXtst.so.6", RTLD_NOW);
+        if (xtst != nullptr)
+        {
+            fakeMotion = reinterpret_cast<FakeMotion> (::dlsym (xtst, "XTestFakeMotionEvent"));
+            fakeButton = reinterpret_cast<FakeButton> (::dlsym (xtst, "XTestFakeButtonEvent"));
+        }
+    }
+
+    ~DisplayDriver()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        if (xtst != nullptr)
+            ::dlclose (xtst);
+    }
+
+    // Two copies of JUCE share this process's X library (the host's and the
+    // plug-in's), and each puts back the error handler it found when it shuts
+    // its windowing down, which can leave Xlib's own, which ends the process
+    // on the first harmless error (an atom a missing window manager never
+    // made). Errors are only counted here, as JUCE itself does.
+    static void keepRunningOnErrors()
+    {
+        XSetErrorHandler ([] (Display*, XErrorEvent*) -> int { return 0; });
+    }
+
+    bool isUsable() const { return display != nullptr && fakeMotion != nullptr && fakeButton != nullptr; }
+
+    void click (juce::Point<int> where)
+    {
+        fakeMotion (display, -1, where.x, where.y, 0);
+        XFlush (display);
+        pump (60);
+        fakeButton (display, 1, True, 0);
+        XFlush (display);
+        pump (60);
+        fakeButton (display, 1, False, 0);
+        XFlush (display);
+    }
+
+    juce::Image grab (juce::Rectangle<int> area)
+    {
+        area = area.getIntersection ({ 0, 0, DisplayWidth (display, DefaultScreen (display)),
+                                       DisplayHeight (display, DefaultScreen (display)) });
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+        auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+        if (x == nullptr)
+            return image;
+
+        for (int py = 0; py < area.getHeight(); ++py)
+            for (int px = 0; px < area.getWidth(); ++px)
+                image.setPixelAt (px, py, juce::Colour ((juce::uint32) (0xff000000 | (XGetPixel (x, px, py) & 0xffffff))));
+        XDestroyImage (x);
+        return image;
+    }
+
+    static void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+private:
+    using FakeMotion = int (*) (Display*, int, int, int, unsigned long);
+    using FakeButton = int (*) (Display*, unsigned int, int, unsigned long);
+
+    Display* display = nullptr;
+    void* xtst = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
+};
+
+bool differs (juce::Colour a, juce::Colour b)
+{
+    return std::abs ((int) a.getRed() - (int) b.getRed()) > 24 || std::abs ((int) a.getGreen() - (int) b.getGreen()) > 24
+        || std::abs ((int) a.getBlue() - (int) b.getBlue()) > 24;
+}
+
+// Share of the pixels of an area that differ between two pictures.
+double changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            changed += differs (a.getPixelAt (x, y), b.getPixelAt (x, y)) ? 1 : 0;
+    return area.isEmpty() ? 0.0 : (double) changed / (double) (area.getWidth() * area.getHeight());
+}
+
+// The bounding box of the pixels that differ.
+juce::Rectangle<int> changedArea (const juce::Image& a, const juce::Image& b)
+{
+    int left = a.getWidth(), top = a.getHeight(), right = -1, bottom = -1;
+    for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
+            if (differs (a.getPixelAt (x, y), b.getPixelAt (x, y)))
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+}
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File (Q738_HOST_PNG_DIR).getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+juce::String bundlePath()
+{
+    return juce::File (Q738_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+}
+
+constexpr int mixIndex = 38;
+
+// An instance with its editor on screen at the design size, and a second
+// preset "Bright" (Mix 60) in the presets folder besides Default.
+class HostEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (screen.isUsable()) << "needs an X display with the XTEST extension";
+
+        writeBrightPreset();
+
+        formatManager.addFormat (new juce::VST3PluginFormat());
+        juce::OwnedArray<juce::PluginDescription> found;
+        formatManager.getFormat (0)->findAllTypesForFile (found, bundlePath());
+        ASSERT_EQ (found.size(), 1);
+
+        juce::String error;
+        instance = formatManager.createPluginInstance (*found[0], 48000.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
+        instance->setRateAndBufferSizeDetails (48000.0, 512);
+        instance->prepareToPlay (48000.0, 512);
+
+        DisplayDriver::keepRunningOnErrors();
+        editor.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        DisplayDriver::keepRunningOnErrors();
+        editor->setVisible (true);
+        DisplayDriver::pump (1500);   // attached, painted, and the modified marker cleared
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        instance.reset();
+        DisplayDriver::pump (100);
+    }
+
+    static void writeBrightPreset()
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                .getChildFile ("Orvane/Q738 Tavenu/Presets");
+        folder.createDirectory();
+
+        juce::XmlElement state ("Q738");
+        auto* mix = state.createNewChildElement ("PARAM");
+        mix->setAttribute ("id", "ov_q738_mix_sldr");
+        mix->setAttribute ("value", 60.0);
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (state, blob);
+        folder.getChildFile ("Bright.Q738Preset").replaceWithData (blob.getData(), blob.getSize());
+    }
+
+    juce::Rectangle<int> editorArea() const { return editor->getScreenBounds(); }
+
+    // The editor and room for menus opening beside and below it.
+    juce::Rectangle<int> shotArea() const { return editorArea().withSize (editorArea().getWidth() + 300, editorArea().getHeight()); }
+
+    juce::Point<int> onEditor (int x, int y) const { return editorArea().getPosition() + juce::Point<int> (x, y); }
+
+    juce::Image shot() { return screen.grab (shotArea()); }
+
+    // Clicks a point of the editor that opens a popup (a window of its own),
+    // writes the picture and returns where the popup lies in it.
+    juce::Rectangle<int> openPopup (juce::Point<int> onEditorAt, const juce::String& pngName)
+    {
+        const auto closed = shot();
+        screen.click (onEditor (onEditorAt.x, onEditorAt.y));
+        DisplayDriver::pump (400);
+        const auto open = shot();
+        writePng (open, pngName);
+        return changedArea (closed, open);
+    }
+
+    void clickInShot (juce::Point<int> where) { screen.click (shotArea().getPosition() + where); }
+
+    DisplayDriver screen;
+    juce::AudioPluginFormatManager formatManager;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// At the design size (240 x 689) the menu button's centre lies at (224, 11)
+// and the preset box spans x 45 to 155 in the bar's row, y 2 to 21.
+const juce::Point<int> menuButtonCentre { 224, 11 };
+const juce::Point<int> presetBoxCentre { 100, 11 };
+} // namespace
+
+TEST_F (HostEditor, OpensAtTheDesignSize)
+{
+    EXPECT_EQ (editor->getWidth(), 240);
+    EXPECT_EQ (editor->getHeight(), 689);
+    writePng (screen.grab (editorArea()), "host-editor.png");
+}
+
+TEST_F (HostEditor, MenuOpensAndAboutShowsAndHides)
+{
+    const auto before = shot();
+
+    // The menu opens at the pointer.
+    const auto menuArea = openPopup (menuButtonCentre, "host-menu-open.png");
+    ASSERT_FALSE (menuArea.isEmpty());
+    EXPECT_GT (menuArea.getHeight(), 60) << menuArea.toString();
+    EXPECT_GE (menuArea.getBottom(), menuButtonCentre.y + 60);
+
+    // "About" is its first entry.
+    clickInShot ({ menuButtonCentre.x + 30, menuArea.getY() + 12 });
+    DisplayDriver::pump (600);
+    const auto about = shot();
+    writePng (screen.grab (editorArea()), "host-about-overlay.png");
+
+    const auto local = editorArea().withZeroOrigin();
+    EXPECT_GT (changedShare (before, about, local), 0.3) << "the overlay covers the editor";
+
+    // A click outside the link hides it again.
+    screen.click (onEditor (20, 100));
+    DisplayDriver::pump (600);
+    const auto after = shot();
+    EXPECT_LT (changedShare (before, after, local), 0.02);
+}
+
+TEST_F (HostEditor, PresetChosenInTheListReachesTheHostsParameters)
+{
+    auto* mix = instance->getParameters()[mixIndex];
+    ASSERT_NE (mix, nullptr);
+    EXPECT_NEAR (mix->getValue(), 0.0f, 1e-4f);
+
+    // The list opens under the box: Default, then Bright, one box height each.
+    const auto listArea = openPopup (presetBoxCentre, "host-preset-list-open.png");
+    ASSERT_FALSE (listArea.isEmpty());
+    ASSERT_GT (listArea.getBottom(), 21 + 30) << listArea.toString();
+
+    const int itemHeight = 19;
+    const int brightY = juce::jmax (listArea.getY(), 21) + itemHeight + itemHeight / 2;
+    clickInShot ({ presetBoxCentre.x, brightY });
+    DisplayDriver::pump (800);
+
+    EXPECT_NEAR (mix->getValue(), 0.6f, 1e-3f) << mix->getText (mix->getValue(), 20);
+    writePng (screen.grab (editorArea()), "host-preset-chosen.png");
+}
