@@ -122,8 +122,7 @@ void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<do
 
 void SubProcessor::runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a)
 {
-    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-        saturator->processBlock (a.getWritePointer (ch), a.getNumSamples(), ch);
+    saturator->processChannels (juce::dsp::AudioBlock<double> (a));
     shaperPair.process (a);
     hammerHarmonics.process (a);
 }
@@ -134,8 +133,7 @@ void SubProcessor::processOversampled (juce::AudioBuffer<double>& a)
     juce::dsp::AudioBlock<double> blockA (a);
     auto up = oversampler.processSamplesUp (blockA);
 
-    for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-        saturator->processBlock (up.getChannelPointer (ch), (int) up.getNumSamples(), (int) ch);
+    saturator->processChannels (up);
     shaperPair.process (up);
     hammerHarmonics.process (up);
 

@@ -215,20 +215,14 @@ struct ChainModel
                 dryDelay.process (b);
                 juce::dsp::AudioBlock<double> up;
                 stage (Stage::oversampling, [&] { up = oversampler->processSamplesUp (blockA); });
-                stage (Stage::saturator, [&] {
-                    for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
-                        saturator->processBlock (up.getChannelPointer (ch), (int) up.getNumSamples(), (int) ch);
-                });
+                stage (Stage::saturator, [&] { saturator->processChannels (up); });
                 stage (Stage::shaperPair, [&] { shaperPair.process (up); });
                 stage (Stage::harmonics, [&] { hammerHarmonics.process (up); });
                 stage (Stage::oversampling, [&] { oversampler->processSamplesDown (blockA); });
             }
             else
             {
-                stage (Stage::saturator, [&] {
-                    for (int ch = 0; ch < a.getNumChannels(); ++ch)
-                        saturator->processBlock (a.getWritePointer (ch), n, ch);
-                });
+                stage (Stage::saturator, [&] { saturator->processChannels (blockA); });
                 stage (Stage::shaperPair, [&] { shaperPair.process (a); });
                 stage (Stage::harmonics, [&] { hammerHarmonics.process (a); });
             }

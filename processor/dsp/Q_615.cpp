@@ -328,6 +328,24 @@ void Q_615::processTwoPairs (Q_615& first, double* firstLeft, double* firstRight
     second.processPair (secondLeft, secondRight, numSamples);
 }
 
+void Q_615::processChannels (juce::dsp::AudioBlock<double> block) noexcept
+{
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    // Each channel has its own DC tracker, so two channels side by side give
+    // the same samples as one after the other.
+    int first = 0;
+    if (numChannels >= 2)
+    {
+        processPair (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
+        first = 2;
+    }
+
+    for (int ch = first; ch < numChannels; ++ch)
+        processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
+}
+
 void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::AudioBlock<double> block) noexcept
 {
     const auto numChannels = (int) block.getNumChannels();
@@ -339,13 +357,5 @@ void processSoftClipThenSineFold (Q_615& softClip, Q_615& sineFold, juce::dsp::A
     for (int ch = 0; ch < numChannels; ++ch)
         softClip.processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
 
-    int first = 0;
-    if (numChannels >= 2)
-    {
-        sineFold.processPair (block.getChannelPointer (0), block.getChannelPointer (1), numSamples);
-        first = 2;
-    }
-
-    for (int ch = first; ch < numChannels; ++ch)
-        sineFold.processBlock (block.getChannelPointer ((size_t) ch), numSamples, ch);
+    sineFold.processChannels (block);
 }

@@ -37,6 +37,9 @@ public:
     // one pass, side by side.
     void processPair (double* left, double* right, int numSamples) noexcept;
 
+    // processBlock on every channel of the block, channels 0 and 1 as a pair.
+    void processChannels (juce::dsp::AudioBlock<double> block) noexcept;
+
     // first.processPair (firstLeft, firstRight) and second.processPair
     // (secondLeft, secondRight) for two independent units, with all four DC
     // trackers in one pass where the processor allows.
