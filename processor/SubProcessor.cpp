@@ -371,9 +371,13 @@ void SubProcessor::processChain (juce::AudioBuffer<double>& block)
 
     // 6-7.
     colourStage.process (a);
-    if (on (Slot::lsActive) && flag (fLsFreq) && flag (fLsGain))
+    const bool lowShelfOn = on (Slot::lsActive) && flag (fLsFreq) && flag (fLsGain);
+    const bool highShelfOn = on (Slot::hsActive) && flag (fHsFreq) && flag (fHsGain);
+    if (lowShelfOn && highShelfOn)
+        API5500<double>::processCascade (lowShelf, highShelf, a);
+    else if (lowShelfOn)
         lowShelf.process (a);
-    if (on (Slot::hsActive) && flag (fHsFreq) && flag (fHsGain))
+    else if (highShelfOn)
         highShelf.process (a);
 
     // 8.

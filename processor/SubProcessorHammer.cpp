@@ -85,8 +85,7 @@ void SubProcessor::updateOversampling()
 
 void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b)
 {
-    transformerTone.process (a);
-    transformerHighPass.process (a);
+    API5500<double>::processCascade (transformerTone, transformerHighPass, a);
 
     if (flag (fVoicing))
         hammerPreGain->apply (a);

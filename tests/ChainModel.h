@@ -193,7 +193,7 @@ struct ChainModel
         stage (Stage::voicingDrive, [&] { voicingDrive.process (a); });
         stage (Stage::bands, [&] { for (auto& band : bands) band->process (a); });
         stage (Stage::colour, [&] { colourStage.process (a); });
-        stage (Stage::shelves, [&] { lowShelf.process (a); highShelf.process (a); });
+        stage (Stage::shelves, [&] { API5500<double>::processCascade (lowShelf, highShelf, a); });
 
         juce::dsp::AudioBlock<double> blockA (a);
         stage (Stage::highPass, [&] {
@@ -205,8 +205,7 @@ struct ChainModel
         if (setting.hammer != Hammer::off)
         {
             stage (Stage::transformer, [&] {
-                transformerTone.process (a);
-                transformerHighPass.process (a);
+                API5500<double>::processCascade (transformerTone, transformerHighPass, a);
                 preGain.apply (a);
             });
 

@@ -149,7 +149,6 @@ public:
             if (numChannels == 2)
             {
                 processPair (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-                flushStates();
                 return;
             }
         }
@@ -158,6 +157,26 @@ public:
             processChannel (ch, buffer.getWritePointer (ch), numSamples);
 
         flushStates();
+    }
+
+    // a.process (buffer), then b.process (buffer), with the same samples; on
+    // two channels the two filters run in one pass, their recursions
+    // overlapping.
+    static void processCascade (API5500& a, API5500& b, juce::AudioBuffer<SampleType>& buffer) noexcept
+    {
+        if constexpr (std::is_same_v<SampleType, double> && pairLanes)
+        {
+            if (buffer.getNumChannels() >= 2 && a.s1.size() == 2 && b.s1.size() == 2 && buffer.getNumSamples() > 0)
+            {
+                a.applyPendingGainTarget();
+                b.applyPendingGainTarget();
+                processPairCascade (a, b, buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+                return;
+            }
+        }
+
+        a.process (buffer);
+        b.process (buffer);
     }
 
     double getCurrentGain() const noexcept { return smoothedGain.getCurrentValue(); }
@@ -282,107 +301,167 @@ private:
 #if defined(__SSE2__)
     static constexpr bool pairLanes = true;
 
-    // Both channels side by side, their states in one register. The gains
-    // are those that the one-channel-after-the-other loop would use: the
-    // shared smoother advances through the first channel's samples, then
-    // through the second's, so each channel's gains are generated from a
-    // copy of the smoother standing where that channel starts.
-    void processPair (double* l, double* r, int numSamples) noexcept
+    // One filter on both channels side by side, one sample at a time, so that
+    // a cascade of two can interleave them. The gains are those that the
+    // one-channel-after-the-other loop would use: the shared smoother
+    // advances through the first channel's samples, then through the
+    // second's, so each channel's gains come from a copy of the smoother
+    // standing where that channel starts.
+    struct LaneRunner
     {
-        switch (mode)
+        static constexpr int piece = 256;
+
+        LaneRunner (API5500& f, int numSamples) noexcept
+            : filter (f),
+              steps (f.gainStepsPerCall),
+              gliding (f.gainSmoothing && f.smoothedGain.isSmoothing()),
+              fixedGain (_mm_set1_pd (f.gainSmoothing ? f.smoothedGain.getCurrentValue() : f.gain.load (std::memory_order_relaxed))),
+              first (f.smoothedGain),
+              second (f.smoothedGain),
+              gR (_mm_set1_pd (f.g + f.R)), cg (_mm_set1_pd (f.g)), ch (_mm_set1_pd (f.h)),
+              q (_mm_set1_pd (f.Q)), q3 (_mm_set1_pd (3.0 * f.Q)),
+              z1 (_mm_set_pd (f.s1[1], f.s1[0])), z2 (_mm_set_pd (f.s2[1], f.s2[0])),
+              blockLength (numSamples)
         {
-            case lowPass:   runPair<lowPass>   (l, r, numSamples); break;
-            case highPass:  runPair<highPass>  (l, r, numSamples); break;
-            case lowShelf:  runPair<lowShelf>  (l, r, numSamples); break;
-            case highShelf: runPair<highShelf> (l, r, numSamples); break;
-            case bandPass:  runPair<bandPass>  (l, r, numSamples); break;
-            default:        runPair<bell>      (l, r, numSamples); break;
-        }
-    }
-
-    template <int M>
-    void runPair (double* l, double* r, int numSamples) noexcept
-    {
-        constexpr int piece = 256;
-        const auto steps = gainStepsPerCall;
-        const bool gliding = gainSmoothing && smoothedGain.isSmoothing();
-        const double fixedGain = gainSmoothing ? smoothedGain.getCurrentValue() : gain.load (std::memory_order_relaxed);
-
-        auto first = smoothedGain;
-        auto second = smoothedGain;
-        if (gliding)
-            for (int i = 0; i < numSamples; ++i)
-                second.skip (steps);
-
-        const auto gR = _mm_set1_pd (g + R), cg = _mm_set1_pd (g), ch = _mm_set1_pd (h), q = _mm_set1_pd (Q);
-        const auto q3 = _mm_set1_pd (3.0 * Q);
-        auto z1 = _mm_set_pd (s1[1], s1[0]);
-        auto z2 = _mm_set_pd (s2[1], s2[0]);
-        alignas (16) double gains[2 * piece];
-
-        for (int start = 0; start < numSamples; start += piece)
-        {
-            const int n = std::min (piece, numSamples - start);
-
             if (gliding)
-            {
+                for (int i = 0; i < numSamples; ++i)
+                    second.skip (steps);
+        }
+
+        // The gains of the next n (at most piece) samples of each channel.
+        void prepareGains (int n) noexcept
+        {
+            if (gliding)
                 for (int i = 0; i < n; ++i)
                 {
                     gains[2 * i] = first.skip (steps);
                     gains[2 * i + 1] = second.skip (steps);
                 }
-            }
+        }
 
-            for (int i = 0; i < n; ++i)
+        template <int M>
+        __m128d tick (__m128d x, int i) noexcept
+        {
+            const auto G = gliding ? _mm_load_pd (gains + 2 * i) : fixedGain;
+            const auto hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (gR, z1)), z2), ch);
+            const auto t1 = _mm_mul_pd (cg, hp);
+            const auto bp = _mm_add_pd (t1, z1);
+            z1 = _mm_add_pd (bp, t1);
+            const auto t2 = _mm_mul_pd (cg, bp);
+            const auto lp = _mm_add_pd (t2, z2);
+            z2 = _mm_add_pd (lp, t2);
+
+            if constexpr (M == lowPass)        return _mm_mul_pd (G, lp);
+            else if constexpr (M == highPass)  return _mm_mul_pd (G, hp);
+            else if constexpr (M == lowShelf)  return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, lp), q));
+            else if constexpr (M == highShelf) return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, hp), q));
+            else if constexpr (M == bandPass)  return _mm_mul_pd (G, bp);
+            else
             {
-                const auto G = gliding ? _mm_load_pd (gains + 2 * i) : _mm_set1_pd (fixedGain);
-                const auto x = _mm_set_pd (r[start + i], l[start + i]);
-                const auto hp = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (gR, z1)), z2), ch);
-                const auto t1 = _mm_mul_pd (cg, hp);
-                const auto bp = _mm_add_pd (t1, z1);
-                z1 = _mm_add_pd (bp, t1);
-                const auto t2 = _mm_mul_pd (cg, bp);
-                const auto lp = _mm_add_pd (t2, z2);
-                z2 = _mm_add_pd (lp, t2);
-
-                __m128d y;
-                if constexpr (M == lowPass)        y = _mm_mul_pd (G, lp);
-                else if constexpr (M == highPass)  y = _mm_mul_pd (G, hp);
-                else if constexpr (M == lowShelf)  y = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, lp), q));
-                else if constexpr (M == highShelf) y = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, hp), q));
-                else if constexpr (M == bandPass)  y = _mm_mul_pd (G, bp);
-                else
-                {
-                    const auto boost = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, bp), q));
-                    const auto cut = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, bp), q3));
-                    const auto positive = _mm_cmpge_pd (G, _mm_setzero_pd());
-                    y = _mm_or_pd (_mm_and_pd (positive, boost), _mm_andnot_pd (positive, cut));
-                }
-
-                _mm_storel_pd (l + start + i, y);
-                _mm_storeh_pd (r + start + i, y);
+                const auto boost = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, bp), q));
+                const auto cut = _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, bp), q3));
+                const auto positive = _mm_cmpge_pd (G, _mm_setzero_pd());
+                return _mm_or_pd (_mm_and_pd (positive, boost), _mm_andnot_pd (positive, cut));
             }
         }
 
-        alignas (16) double states[2];
-        _mm_store_pd (states, z1);
-        s1[0] = states[0];
-        s1[1] = states[1];
-        _mm_store_pd (states, z2);
-        s2[0] = states[0];
-        s2[1] = states[1];
+        // States back, the smoother where it stands after both channels (as
+        // in the loop over channels, which advances it also when the
+        // switch is off), tiny and non-finite states flushed.
+        void finish() noexcept
+        {
+            alignas (16) double states[2];
+            _mm_store_pd (states, z1);
+            filter.s1[0] = states[0];
+            filter.s1[1] = states[1];
+            _mm_store_pd (states, z2);
+            filter.s2[0] = states[0];
+            filter.s2[1] = states[1];
 
-        // Where the smoother stands after both channels, as in the loop
-        // over channels (which also advances it when the switch is off).
-        if (gliding)
-            smoothedGain = second;
-        else if (! gainSmoothing)
-            for (int c = 0; c < 2; ++c)
-                smoothedGain.skip (numSamples * steps);
+            if (gliding)
+                filter.smoothedGain = second;
+            else if (! filter.gainSmoothing)
+                for (int c = 0; c < 2; ++c)
+                    filter.smoothedGain.skip (blockLength * steps);
+
+            filter.flushStates();
+        }
+
+        API5500& filter;
+        const int steps;
+        const bool gliding;
+        const __m128d fixedGain;
+        juce::SmoothedValue<double> first, second;
+        const __m128d gR, cg, ch, q, q3;
+        __m128d z1, z2;
+        const int blockLength;
+        alignas (16) double gains[2 * piece];
+    };
+
+    template <int... M>
+    static void runLanes (double* l, double* r, int numSamples, LaneRunner* runners) noexcept
+    {
+        constexpr int piece = LaneRunner::piece;
+
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int n = std::min (piece, numSamples - start);
+            for (size_t k = 0; k < sizeof... (M); ++k)
+                runners[k].prepareGains (n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                auto v = _mm_set_pd (r[start + i], l[start + i]);
+                size_t k = 0;
+                ((v = runners[k++].template tick<M> (v, i)), ...);
+                _mm_storel_pd (l + start + i, v);
+                _mm_storeh_pd (r + start + i, v);
+            }
+        }
+
+        for (size_t k = 0; k < sizeof... (M); ++k)
+            runners[k].finish();
+    }
+
+    // Calls f with the mode as a compile-time constant.
+    template <typename Fn>
+    static void withMode (int m, Fn&& f) noexcept
+    {
+        switch (m)
+        {
+            case lowPass:   f (std::integral_constant<int, lowPass>()); break;
+            case highPass:  f (std::integral_constant<int, highPass>()); break;
+            case lowShelf:  f (std::integral_constant<int, lowShelf>()); break;
+            case highShelf: f (std::integral_constant<int, highShelf>()); break;
+            case bandPass:  f (std::integral_constant<int, bandPass>()); break;
+            default:        f (std::integral_constant<int, bell>()); break;
+        }
+    }
+
+    void processPair (double* l, double* r, int numSamples) noexcept
+    {
+        withMode (mode, [&] (auto m)
+        {
+            LaneRunner runner (*this, numSamples);
+            runLanes<decltype (m)::value> (l, r, numSamples, &runner);
+        });
+    }
+
+    static void processPairCascade (API5500& a, API5500& b, double* l, double* r, int numSamples) noexcept
+    {
+        withMode (a.mode, [&] (auto ma)
+        {
+            withMode (b.mode, [&] (auto mb)
+            {
+                LaneRunner runners[2] = { LaneRunner (a, numSamples), LaneRunner (b, numSamples) };
+                runLanes<decltype (ma)::value, decltype (mb)::value> (l, r, numSamples, runners);
+            });
+        });
     }
 #else
     static constexpr bool pairLanes = false;
     void processPair (double*, double*, int) noexcept {}
+    static void processPairCascade (API5500&, API5500&, double*, double*, int) noexcept {}
 #endif
 
     void processChannel (int channel, SampleType* data, int numSamples) noexcept
