@@ -775,3 +775,21 @@ TEST_F (PresetBar, RedDotIsAFiftiethOfTheBarsWidthAcross)
         EXPECT_NE (image.getPixelAt (d + 1, d / 2), red);
     }
 }
+
+TEST_F (PresetBar, ArrowAppliesAtOnceAndAgainWhenTheBoxsChangeArrives)
+{
+    auto& b = makeBar();
+    pumpMessages();
+
+    b.buttonClicked (&b.nextButton);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+
+    // An edit made before the box's own change notification comes in is
+    // replaced by the second application.
+    setValue (*processor, ids::mix, 66.0f);
+    b.presetLoaded = 0;
+    pumpMessages();
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+    EXPECT_EQ (b.presetLoaded, 1);
+    EXPECT_EQ (storedIndex(), 1);
+}
