@@ -53,12 +53,13 @@ bool openWithDesktopOpener (const juce::File& document)
 
     if (child == 0)
     {
-        if (::fork() == 0)
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0)
         {
             ::execve (argv[0], argv, environ);
             ::_exit (127);
         }
-        ::_exit (0);
+        ::_exit (grandchild > 0 ? 0 : 1);
     }
 
     int status = 0;

@@ -181,12 +181,15 @@ TEST_F (AboutOverlay, ShowsAtTheNextTickOverABlurredSnapshotAndHidesOnAClick)
     auto& editor = openEditor();
     pump (300);
     auto& about = editor.versionWindow;
+    EXPECT_EQ (editor.getTimerInterval (PluginEditor::overlayTimerId), 100);
 
     editor.timerCallback (PluginEditor::overlayTimerId);
     EXPECT_EQ (about.appliedShowState, 0);
     EXPECT_FALSE (about.isVisible());
     const auto plain = editor.createComponentSnapshot (editor.getLocalBounds());
 
+    // The box's texts are read afresh for each showing.
+    processor->aboutSystemName = "stale";
     editor.handleMenuResult (editormenu::aboutId);
     EXPECT_EQ (about.showRequested, 1);
     EXPECT_EQ (about.appliedShowState, 0);

@@ -659,3 +659,137 @@ TEST_F (PresetBar, LoadBeforeTheHostPreparedDoesNotPrepareAtRateZero)
     // The forced bypass of the load does not stay behind.
     EXPECT_EQ (p.mainChain.getBypassValue().load(), rawValue (p, ids::bypass));
 }
+
+//==============================================================================
+namespace
+{
+// A processor that notes, at each restore and each prepare, what the load has
+// done so far.
+class RecordingProcessor : public PluginProcessor
+{
+public:
+    void setStateInformation (const void* data, int sizeInBytes) override
+    {
+        events.add ("restore: " + (probe != nullptr ? probe() : juce::String()) + " version "
+                    + getExtraSetting (ids::version, ids::extraTag).toString());
+        PluginProcessor::setStateInformation (data, sizeInBytes);
+    }
+
+    void prepareToPlay (double rate, int maximumBlockSize) override
+    {
+        events.add ("prepare: " + (probe != nullptr ? probe() : juce::String()));
+        PluginProcessor::prepareToPlay (rate, maximumBlockSize);
+    }
+
+    std::function<juce::String()> probe;
+    juce::StringArray events;
+};
+} // namespace
+
+TEST_F (PresetBar, LoadForcesBypassRestoresKeepsThePanelClearsTheMarkerThenPrepares)
+{
+    processor.reset();
+    RecordingProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+
+    PresetManagerGui b (p);
+    b.setSize (400, 38);
+    pumpMessages();
+    b.comboLaf.loadOnChange = 1;
+
+    p.probe = [&p, &b]
+    {
+        return "bypass " + juce::String (p.mainChain.getBypassValue().load())
+             + " panel " + juce::String ((int) p.getExtraSetting (ids::plotter, ids::extraTag))
+             + " marker " + p.getExtraSetting (ids::reddotstate, ids::extraTag).toString()
+             + " loaded " + juce::String (b.presetLoaded);
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool corrupt;   // the file holds no state the processor can decode
+    };
+    for (auto c : { Case { "preset", false }, { "undecodable file", true } })
+    {
+        SCOPED_TRACE (c.what);
+        if (c.corrupt)
+        {
+            ASSERT_TRUE (preset ("b").replaceWithText ("not a preset"));
+        }
+
+        p.events.clear();
+        b.presetLoaded = 0;
+        b.presetBox.setSelectedItemIndex (0, juce::dontSendNotification);
+        setValue (p, ids::mix, 55.0f);
+        p.setExtraSetting (7, ids::version, ids::extraTag);
+        p.setExtraSetting (2, ids::plotter, ids::extraTag);   // graph panel open
+        p.setExtraSetting (1, ids::reddotstate, ids::extraTag);
+
+        b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);
+
+        EXPECT_EQ (p.events.joinIntoString ("\n"), "restore: bypass 1 panel 2 marker 1 loaded 0 version 0\n"
+                                                  "prepare: bypass 1 panel 2 marker 0 loaded 1");
+        EXPECT_FLOAT_EQ (rawValue (p, ids::mix), c.corrupt ? 55.0f : 20.0f);
+        EXPECT_EQ ((int) p.getExtraSetting (ids::plotter, ids::extraTag), 2);
+        EXPECT_EQ (p.mainChain.getBypassValue().load(), rawValue (p, ids::bypass));
+        EXPECT_EQ (b.presetLoaded, 1);
+        pumpMessages();
+    }
+}
+
+TEST_F (PresetBar, BuildsItsBoxLookAndTimersAsTheBarNeedsThem)
+{
+    auto& b = makeBar();
+    EXPECT_EQ (b.presetBox.findColour (juce::ComboBox::arrowColourId), juce::Colour (0xff000000));
+    EXPECT_EQ (b.comboLaf.findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff008000));
+    EXPECT_EQ (b.presetBox.getJustificationType(), juce::Justification (juce::Justification::left));
+
+    // The dot's repaint every second, and the marker reset once after one.
+    EXPECT_EQ (b.getTimerInterval (PresetManagerGui::markerRepaintTimerId), 1000);
+    EXPECT_EQ (b.getTimerInterval (PresetManagerGui::markerResetTimerId), 1000);
+    EXPECT_FALSE (processor->isTimerRunning (0));
+
+    b.timerCallback (PresetManagerGui::markerResetTimerId);
+    EXPECT_FALSE (b.isTimerRunning (PresetManagerGui::markerResetTimerId));
+    EXPECT_EQ (b.getTimerInterval (PresetManagerGui::markerRepaintTimerId), 1000);
+    EXPECT_EQ (processor->getTimerInterval (0), 1000);
+}
+
+TEST_F (PresetBar, RedDotIsAFiftiethOfTheBarsWidthAcross)
+{
+    auto& b = makeBar();
+    processor->setExtraSetting (1, ids::reddotstate, ids::extraTag);
+
+    for (int width : { 400, 800 })
+    {
+        SCOPED_TRACE (width);
+        b.setSize (width, 38 * width / 400);
+        const auto image = b.createComponentSnapshot (b.getLocalBounds());
+        const int d = width / 50;
+        const juce::Colour red (0xffff0000);
+        EXPECT_EQ (image.getPixelAt (d / 2, d / 2), red);
+        EXPECT_EQ (image.getPixelAt (d / 2, 1), red);
+        EXPECT_NE (image.getPixelAt (d / 2, d + 1), red);
+        EXPECT_NE (image.getPixelAt (d + 1, d / 2), red);
+    }
+}
+
+TEST_F (PresetBar, ArrowAppliesAtOnceAndAgainWhenTheBoxsChangeArrives)
+{
+    auto& b = makeBar();
+    pumpMessages();
+
+    b.buttonClicked (&b.nextButton);
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+
+    // An edit made before the box's own change notification comes in is
+    // replaced by the second application.
+    setValue (*processor, ids::mix, 66.0f);
+    b.presetLoaded = 0;
+    pumpMessages();
+    EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
+    EXPECT_EQ (b.presetLoaded, 1);
+    EXPECT_EQ (storedIndex(), 1);
+}
