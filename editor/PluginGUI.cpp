@@ -114,6 +114,10 @@ PluginGUI::PluginGUI (PluginProcessor& processorToUse)
       hsFreq (ids::hsfreq),
       hsGain (ids::hsgain)
 {
+    // The faceplate covers the strip: the editor behind it needs no repaint
+    // when a control or readout inside changes.
+    setOpaque (true);
+
     bypass.setName (ids::bypass);
     polarity.setName (ids::polarity);
     os.setName (ids::os);
@@ -305,6 +309,9 @@ void PluginGUI::buildGroups()
 
 void PluginGUI::setUpControls()
 {
+    // First child, never placed: it only ever changes when clicked by program.
+    setUpButton (dumpInfo, hitAreaLook);
+
     for (const auto& row : rows)
     {
         if (row.slider != nullptr)

@@ -37,7 +37,13 @@ void SpectAnalyserComponent::timerCallback()
 
     pullSpectrum (inputEngine, bounds, rate);
     pullSpectrum (outputEngine, bounds, rate);
-    repaint();
+
+    // Every repaint also repaints the graph below: with no curve on screen,
+    // now or at the last tick, there is nothing to redraw.
+    const bool drawsCurves = isShowingCurves() && ! (inputHidden && outputHidden);
+    if (drawsCurves || drewCurves)
+        repaint();
+    drewCurves = drawsCurves;
 }
 
 void SpectAnalyserComponent::pullSpectrum (SpectrumEngine& engine, juce::Rectangle<float> bounds, double sampleRate)
