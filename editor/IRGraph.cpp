@@ -93,8 +93,11 @@ void IRGraph::setDbRange (float newMin, float newMax)
 
 void IRGraph::timerCallback()
 {
+    // A curve that came out the same needs no new picture.
+    const auto previous = responsePath;
     updateResponseCurve();
-    repaint();
+    if (responsePath != previous || ! staticLayer.isValid())
+        repaint();
 }
 
 void IRGraph::storeToggle (juce::ToggleButton& toggle, const juce::String& key)

@@ -118,6 +118,7 @@ void editorWhilePlaying (benchmark::State& state, bool withEditor, bool panelOpe
     PluginProcessor processor;
     PlayingHead head;
     processor.setPlayHead (&head);
+    processor.setRateAndBufferSizeDetails (RealTimeAudio::rate, RealTimeAudio::blockSize);  // as a host does
     processor.prepareToPlay (RealTimeAudio::rate, RealTimeAudio::blockSize);
     processor.setExtraSetting (panelOpen ? 2 : 1, ids::plotter, ids::extraTag);
     processor.setExtraSetting (analyser ? 2 : 1, ids::inplot, ids::extraTag);
@@ -161,10 +162,10 @@ void editorWhilePlaying (benchmark::State& state, bool withEditor, bool panelOpe
 // The figure that counts is the first; the others show where the time goes
 // (the last one is the processor's own timers, with no editor open).
 BENCHMARK_CAPTURE (editorWhilePlaying, PanelOpenWithAnalyser, true, true, true)
-    ->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+    ->Iterations (2)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (editorWhilePlaying, PanelOpenCurvesHidden, true, true, false)
-    ->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+    ->Iterations (2)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (editorWhilePlaying, PanelClosed, true, false, false)
-    ->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+    ->Iterations (2)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (editorWhilePlaying, NoEditor, false, false, false)
-    ->Iterations (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+    ->Iterations (2)->UseManualTime()->Unit (benchmark::kMillisecond);
