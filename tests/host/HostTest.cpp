@@ -297,14 +297,19 @@ TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
     EXPECT_EQ (editor.getHeight(), 689);
     writePng (mouse.capture (editor.getScreenBounds()), "host-editor-closed-1x");
 
-    // The host resizes; the plug-in keeps its proportions.
-    editor.setSize (330, 900);
-    RealMouse::pump (300);
-    EXPECT_NEAR (aspectOf (editor), 240.0 / 689.0, 0.01) << editor.getWidth() << " x " << editor.getHeight();
-    EXPECT_GT (editor.getHeight(), 689);
-    writePng (mouse.capture (editor.getScreenBounds()), "host-editor-closed-large");
-    editor.setSize (240, 689);
-    RealMouse::pump (300);
+    // The host resizes; the plug-in keeps its proportions. Then back.
+    const auto resizeAndSnap = [&] (juce::Point<int> asked, double designWidth, const juce::String& name)
+    {
+        const auto before = editor.getBounds();
+        editor.setSize (asked.x, asked.y);
+        RealMouse::pump (300);
+        EXPECT_NEAR (aspectOf (editor), designWidth / 689.0, 0.01) << editor.getWidth() << " x " << editor.getHeight();
+        EXPECT_GT (editor.getHeight(), 689);
+        writePng (mouse.capture (editor.getScreenBounds()), name);
+        editor.setSize (before.getWidth(), before.getHeight());
+        RealMouse::pump (300);
+    };
+    resizeAndSnap ({ 330, 900 }, 240.0, "host-editor-closed-large");
 
     // A real click on the graph-panel switch opens the panel through the fade.
     mouse.click (window.onGrid (454.0f + 13.0f, 150.0f + 41.0f, 240.0f));
@@ -314,12 +319,7 @@ TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
     RealMouse::pump (500);
     writePng (mouse.capture (editor.getScreenBounds()), "host-editor-open-1x");
 
-    editor.setSize (1100, 900);
-    RealMouse::pump (300);
-    EXPECT_NEAR (aspectOf (editor), 840.0 / 689.0, 0.01) << editor.getWidth() << " x " << editor.getHeight();
-    writePng (mouse.capture (editor.getScreenBounds()), "host-editor-open-large");
-    editor.setSize (840, 689);
-    RealMouse::pump (300);
+    resizeAndSnap ({ 1100, 900 }, 840.0, "host-editor-open-large");
 
     // And closes it again.
     mouse.click (window.onGrid (454.0f + 13.0f, 150.0f + 41.0f, 840.0f));
