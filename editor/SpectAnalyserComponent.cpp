@@ -33,7 +33,8 @@ bool SpectAnalyserComponent::isShowingCurves() const
 void SpectAnalyserComponent::timerCallback()
 {
     const auto bounds = getLocalBounds().toFloat();
-    const double rate = processor != nullptr ? processor->getSampleRate() : 0.0;
+    // The prepared rate, read through an atomic: the host's thread sets it.
+    const double rate = processor != nullptr ? processor->getSampleRateForEditor() : 0.0;
 
     pullSpectrum (inputEngine, bounds, rate);
     pullSpectrum (outputEngine, bounds, rate);

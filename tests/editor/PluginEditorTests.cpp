@@ -187,6 +187,14 @@ TEST_F (EditorShell, GraphFollowsThePreparedSampleRate)
     EXPECT_EQ (editor.irGraph.getSampleRate(), 96000);
 }
 
+TEST_F (EditorShell, AnalyserWorksAtThePreparedRate)
+{
+    processor->prepareToPlay (48000.0, 512);  // the host's rate details are not needed
+    auto& editor = openEditor();
+    pump (300);
+    EXPECT_EQ (editor.irGraph.getSpectrum().getInputEngine().getPathSampleRate(), 48000);
+}
+
 TEST_F (EditorShell, ResponseIsMeasuredOnlyWhileThePanelIsOpen)
 {
     processor->prepareToPlay (48000.0, 512);
