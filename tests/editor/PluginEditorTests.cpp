@@ -133,11 +133,11 @@ TEST_F (EditorShell, ResizingKeepsTheAspectRatio)
 TEST_F (EditorShell, RangeSliderSetsTheGraphRangeAndStepsByTwo)
 {
     processor->setExtraSetting (6.0, ids::iirrange, ids::extraTag);
+    const auto dumpInfo = raw (ids::infodump);
     auto& editor = openEditor();
-    pump (50);
+    EXPECT_TRUE (hostWasNudged (dumpInfo));
     EXPECT_FLOAT_EQ (editor.irGraph.dbMax, 6.0f);
     EXPECT_FLOAT_EQ (editor.irGraph.dbMin, -6.0f);
-    EXPECT_TRUE (processor->hostNudge);
 
     struct Step { juce::Button* button; double expected; };
     for (const auto& s : { Step { &editor.rangeUpButton, 8.0 }, Step { &editor.rangeUpButton, 10.0 },
@@ -154,11 +154,11 @@ TEST_F (EditorShell, RangeSliderSetsTheGraphRangeAndStepsByTwo)
 
 TEST_F (EditorShell, NoStoredRangeLeavesTheGraphAtItsOwnRange)
 {
+    const auto dumpInfo = raw (ids::infodump);
     auto& editor = openEditor();
-    pump (50);
+    EXPECT_FALSE (hostWasNudged (dumpInfo));
     EXPECT_DOUBLE_EQ (editor.rangeSlider.getValue(), 2.0);
     EXPECT_FLOAT_EQ (editor.irGraph.dbMax, 3.0f);
-    EXPECT_FALSE (processor->hostNudge);
 }
 
 TEST_F (EditorShell, HpfPositionPictureShowsTheHammerHoldWhileHammerIsOff)

@@ -498,13 +498,14 @@ TEST_F (ControlStrip, MeterModeTogglesShowTheSameModeAndStoreIt)
 {
     auto& gui = openEditor().pluginGUI;
     EXPECT_EQ (gui.ioMeter.displayMode, IOMeter::showRms);
+    pump (250);
 
+    const auto dumpInfo = raw (ids::infodump);
     gui.meterIn.triggerClick();
-    pump (5);
+    EXPECT_TRUE (hostWasNudged (dumpInfo));
     EXPECT_TRUE (gui.meterOut.getToggleState());
     EXPECT_EQ (gui.ioMeter.displayMode, IOMeter::showPeak);
     EXPECT_EQ ((int) processor->getExtraSetting (ids::iometermode, ids::extraTag), 1);
-    EXPECT_TRUE (processor->hostNudge);
 
     gui.meterOut.triggerClick();
     pump (5);
@@ -544,11 +545,12 @@ TEST_F (ControlStrip, StoreSizeButtonStoresTheWindowAndMarksThePreset)
 {
     auto& editor = openEditor();
     editor.setSize (360, 1033);
+    pump (250);
+    const auto dumpInfo = raw (ids::infodump);
     editor.pluginGUI.storeSize.triggerClick();
-    pump (5);
+    EXPECT_TRUE (hostWasNudged (dumpInfo));
     EXPECT_EQ ((int) processor->getExtraSetting (ids::wwidth, ids::extraTag), editor.getWidth());
     EXPECT_EQ ((int) processor->getExtraSetting (ids::wheight, ids::extraTag), editor.getHeight());
-    EXPECT_TRUE (processor->hostNudge);
     EXPECT_TRUE (processor->changedSinceLoad.load());
 }
 
