@@ -306,7 +306,7 @@ TEST_F (EditorShell, PresetLoadResynchronisesAtTheNextPaint)
     EXPECT_DOUBLE_EQ (editor.rangeSlider.getValue(), 8.0);
 }
 
-TEST_F (EditorShell, TwentySizeSwitchRepaintsStop)
+TEST_F (EditorShell, RepaintSeriesAfterASizeSwitchEnds)
 {
     auto& editor = openEditor();
     togglePanel (editor);
