@@ -39,6 +39,8 @@ IRGraph::IRGraph (PluginProcessor* processorToUse, MagnitudeFunction magnitudeSo
       processor (processorToUse),
       spectrum (processorToUse)
 {
+    // Paint fills every pixel: nothing behind the graph needs drawing.
+    setOpaque (true);
     startTimer (timerPeriodMs);
 
     // Added first, so that the toggles stay above it.
@@ -91,8 +93,11 @@ void IRGraph::setDbRange (float newMin, float newMax)
 
 void IRGraph::timerCallback()
 {
+    // A curve that came out the same needs no new picture.
+    const auto previous = responsePath;
     updateResponseCurve();
-    repaint();
+    if (responsePath != previous || ! staticLayer.isValid())
+        repaint();
 }
 
 void IRGraph::storeToggle (juce::ToggleButton& toggle, const juce::String& key)
@@ -185,14 +190,11 @@ void IRGraph::updateResponseCurve()
                                      .translated ((float) plotArea.getX(), (float) plotArea.getY()));
 }
 
-void IRGraph::paint (juce::Graphics& g)
+void IRGraph::paintStaticLayer (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
     const auto px = (float) plotArea.getX();
     const auto py = (float) plotArea.getY();
     const auto pw = (float) plotArea.getWidth();
-    const auto ph = (float) plotArea.getHeight();
 
     g.fillAll (backgroundColour);
     g.setColour (plotFillColour);
@@ -222,16 +224,45 @@ void IRGraph::paint (juce::Graphics& g)
         drawFrequencyGrid (g);
         drawLevelGrids (g);
     }
+}
 
-    if (! responsePath.isEmpty())
+void IRGraph::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto px = (float) plotArea.getX();
+    const auto py = (float) plotArea.getY();
+    const auto pw = (float) plotArea.getWidth();
+    const auto ph = (float) plotArea.getHeight();
+
+    // The analyser above repaints this graph a hundred times a second, but
+    // what lies under it (background, captions, grids, the response curve and
+    // the frame) only changes with what it shows: it is drawn into an image
+    // at the screen's pixel scale, again only when one of those changed.
+    const auto scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const StaticLayerKey key { getWidth(), getHeight(), scale, dbMin, dbMax, sampleRate, minFrequency,
+                               inputToggle.getToggleState(), outputToggle.getToggleState() };
+    if (! staticLayer.isValid() || ! (key == staticLayerKey) || responsePath != staticLayerPath)
     {
-        g.setColour (curveColour);
-        g.strokePath (responsePath,
-                      juce::PathStrokeType (curveThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    }
+        staticLayer = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (w * scale)),
+                                   juce::jmax (1, juce::roundToInt (h * scale)), true);
+        juce::Graphics layer (staticLayer);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+        paintStaticLayer (layer);
 
-    g.setColour (frameColour);
-    g.drawRoundedRectangle (plotArea.toFloat(), cornerSize, 1.0f);
+        if (! responsePath.isEmpty())
+        {
+            layer.setColour (curveColour);
+            layer.strokePath (responsePath, juce::PathStrokeType (curveThickness, juce::PathStrokeType::mitered,
+                                                                  juce::PathStrokeType::butt));
+        }
+        layer.setColour (frameColour);
+        layer.drawRoundedRectangle (plotArea.toFloat(), cornerSize, 1.0f);
+
+        staticLayerKey = key;
+        staticLayerPath = responsePath;
+    }
+    g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / scale));
 
     const bool hasCurve = responsePath.getBounds().getWidth() > 0.0f;
     g.setFont (plainFont (0.03f * pw));

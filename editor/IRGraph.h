@@ -68,6 +68,27 @@ public:
     SpectAnalyserComponent spectrum;
 
 private:
+    // Background, captions and grids: everything below the curve.
+    void paintStaticLayer (juce::Graphics& g);
+
+    struct StaticLayerKey
+    {
+        int width = 0, height = 0;
+        float scale = 0.0f, dbMin = 0.0f, dbMax = 0.0f, sampleRate = 0.0f, minFrequency = 0.0f;
+        bool inputOn = false, outputOn = false;
+
+        bool operator== (const StaticLayerKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && juce::exactlyEqual (scale, o.scale)
+                && juce::exactlyEqual (dbMin, o.dbMin) && juce::exactlyEqual (dbMax, o.dbMax)
+                && juce::exactlyEqual (sampleRate, o.sampleRate) && juce::exactlyEqual (minFrequency, o.minFrequency)
+                && inputOn == o.inputOn && outputOn == o.outputOn;
+        }
+    };
+    juce::Image staticLayer;
+    StaticLayerKey staticLayerKey;
+    juce::Path staticLayerPath;
+
     static bool stateFromSetting (const juce::var& value);
     void storeToggle (juce::ToggleButton& toggle, const juce::String& key);
     void applyHideFlags();

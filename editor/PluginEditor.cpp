@@ -17,6 +17,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToUse)
       rangeSlider (ids::iirrange),
       hpfPosAttachment (processorToUse.apvts, ids::hpfpos, hpfPosButton)
 {
+    setOpaque (true);
+
     // Every text that names no typeface is drawn in the embedded face.
     if (auto face = juce::Typeface::createSystemTypefaceFor (BinaryData::InterDisplayMedium_otf,
                                                              (size_t) BinaryData::InterDisplayMedium_otfSize))

@@ -115,6 +115,10 @@ PluginGUI::PluginGUI (PluginProcessor& processorToUse)
       hsFreq (ids::hsfreq),
       hsGain (ids::hsgain)
 {
+    // The faceplate covers the strip: the editor behind it needs no repaint
+    // when a control or readout inside changes.
+    setOpaque (true);
+
     bypass.setName (ids::bypass);
     polarity.setName (ids::polarity);
     os.setName (ids::os);
@@ -242,34 +246,34 @@ void PluginGUI::buildRows()
         addRow (b.stepToggle, stepLook, step.getX(), step.getY(), step.getWidth(), step.getHeight());
     };
     // Areas 0, 1 and 2 over the type strip: 45, 38 and 38 units wide, the
-    // last two overlapping by one unit.
-    const auto addTypeAreas = [this] (Band& b, int x, int y)
+    // last two overlapping by a unit.
+    const auto addTypeAreas = [this] (Band& b, int y, int x0, int x1, int x2)
     {
-        addRow (b.typeAreas[0], hitAreaLook, x, y, 45, 42);
-        addRow (b.typeAreas[1], hitAreaLook, x + 45, y, 38, 42);
-        addRow (b.typeAreas[2], hitAreaLook, x + 82, y, 38, 42);
+        addRow (b.typeAreas[0], hitAreaLook, x0, y, 45, 42);
+        addRow (b.typeAreas[1], hitAreaLook, x1, y, 38, 42);
+        addRow (b.typeAreas[2], hitAreaLook, x2, y, 38, 42);
     };
 
     addBandTop (hb, { 174, 130, 120, 54 }, { 284, 165, 119, 194 }, { 175, 187, 129, 160 }, { 278, 133, 120, 42 },
                 { 376, 235, 45, 45 });
-    addTypeAreas (hb, 278, 133);
+    addTypeAreas (hb, 133, 278, 323, 360);
     addRow (voicing, voicingLook, 35, 405, 100, 125);
     addBandTop (hmb, { 168, 341, 120, 54 }, { 292, 381, 121, 203 }, { 168, 398, 143, 176 }, { 282, 346, 120, 42 },
                 { 384, 452, 45, 45 });
-    addTypeAreas (hmb, 282, 346);
+    addTypeAreas (hmb, 346, 282, 327, 364);
     addRow (mainOut, mainOutLook, 35, 543, 100, 125);
     addRow (ioMeter, 50, 685, 70, 105);
     addRow (meterIn, meterInLook, 50, 731, 69, 53);
     addRow (meterOut, meterOutLook, 50, 667, 69, 53);
     addBandTop (lmb, { 165, 564, 120, 54 }, { 303, 605, 119, 214 }, { 162, 623, 155, 192 }, { 288, 569, 120, 42 },
                 { 396, 683, 45, 45 });
-    addTypeAreas (lmb, 288, 569);
+    addTypeAreas (lmb, 569, 288, 333, 370);
     addRow (hpSwitch, hpSwitchLook, 85, 810, 65, 38);
     addRow (hpFreq, hpFreqLook, 43, 838, 124, 236);
     addBandTop (lb, { 178, 803, 120, 54 }, { 312, 843, 124, 236 }, { 151, 861, 177, 219 }, { 293, 808, 120, 42 },
                 { 410, 931, 45, 45 });
     addRow (tremor, tremorLook, 128, 1041, 214, 135);
-    addTypeAreas (lb, 293, 808);
+    addTypeAreas (lb, 808, 293, 338, 374);
     addRow (lsGain, lsGainLook, 14, 1160, 109, 161);
     addRow (lsFreq, lsFreqLook, 106, 1179, 105, 140);
     addRow (lsSwitch, lsSwitchLook, 43, 1132, 160, 38);
@@ -307,6 +311,9 @@ void PluginGUI::setUpControls()
 {
     // The preset bar comes first, below every control of the table.
     addAndMakeVisible (presetBar);
+
+    // Never placed: it only ever changes when clicked by program.
+    setUpButton (dumpInfo, hitAreaLook);
 
     for (const auto& row : rows)
     {

@@ -33,11 +33,18 @@ bool SpectAnalyserComponent::isShowingCurves() const
 void SpectAnalyserComponent::timerCallback()
 {
     const auto bounds = getLocalBounds().toFloat();
-    const double rate = processor != nullptr ? processor->getSampleRate() : 0.0;
+    // The prepared rate, read through an atomic: the host's thread sets it.
+    const double rate = processor != nullptr ? processor->getSampleRateForEditor() : 0.0;
 
     pullSpectrum (inputEngine, bounds, rate);
     pullSpectrum (outputEngine, bounds, rate);
-    repaint();
+
+    // Every repaint also repaints the graph below: with no curve on screen,
+    // now or at the last tick, there is nothing to redraw.
+    const bool drawsCurves = isShowingCurves() && ! (inputHidden && outputHidden);
+    if (drawsCurves || drewCurves)
+        repaint();
+    drewCurves = drawsCurves;
 }
 
 void SpectAnalyserComponent::pullSpectrum (SpectrumEngine& engine, juce::Rectangle<float> bounds, double sampleRate)

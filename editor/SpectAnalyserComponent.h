@@ -62,6 +62,7 @@ private:
     PluginProcessor* processor;
     bool inputHidden = true;
     bool outputHidden = true;
+    bool drewCurves = false;  // a curve was on screen after the last tick
     SpectrumEngine inputEngine;
     SpectrumEngine outputEngine;
 

@@ -161,18 +161,28 @@ TEST_F (EditorMenuResults, MenuButtonOpensTheMenuAndALateResultFindsNoEditor)
     auto& editor = openEditor();
     processor->writeExtraSettingToDefaultPreset (1, ids::glbl, ids::extraTag);
 
+    // A menu window is modal while it is open, and is deleted some time after
+    // it was dismissed: wait for each, as a loaded machine may take a while.
+    const auto openMenus = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); };
+    const auto waitFor = [] (auto condition)
+    {
+        for (int waited = 0; ! condition() && waited < 3000; waited += 20)
+            pump (20);
+    };
+
     editor.buttonClicked (&editor.menuButton);
-    pump (100);
+    waitFor ([&] { return openMenus() > 0; });
+    ASSERT_GT (openMenus(), 0);
 
     juce::StringArray texts;
     for (juce::PopupMenu::MenuItemIterator it (editor.menu); it.next();)
         texts.add (it.getItem().text);
     EXPECT_EQ (texts, juce::StringArray ({ "About", "User Guide", "Show Labels: OFF", "Set Default Size" }));
 
-    // Closing the editor closes its menu; the dismissal finds nothing to do.
+    // Closing the editor closes its menu; its late result finds no editor.
     closeEditor();
-    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
-    pump (100);
+    waitFor ([&] { return openMenus() == 0; });
+    EXPECT_EQ (openMenus(), 0);
 }
 
 //==============================================================================

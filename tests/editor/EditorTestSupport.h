@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DisplayArea.h"
+#include "Identifiers.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "PresetStore.h"
@@ -42,6 +43,14 @@ struct EditorFixture : public ::testing::Test
     static void pump (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // The host has been nudged since `dumpInfoBefore` was read: the strip's
+    // timer has flipped the hidden Dump Info switch (and cleared the flag).
+    bool hostWasNudged (float dumpInfoBefore)
+    {
+        pump (250);
+        return ! juce::exactlyEqual (raw (ids::infodump), dumpInfoBefore);
     }
 
     juce::RangedAudioParameter& parameter (const juce::String& id) { return *processor->apvts.getParameter (id); }

@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "Identifiers.h"
 
+#include <algorithm>
+
 namespace
 {
 using EditorShell = EditorFixture;
@@ -26,24 +28,322 @@ TEST_F (EditorShell, CreateEditorGivesTheSkinnedEditorAtTheDesignSize)
     // A fresh state: the version is stamped, and what was stored before is kept.
     EXPECT_EQ (processor->getExtraSetting (ids::version, ids::extraTag).toString(), ids::versionText);
     EXPECT_EQ (processor->lastVersion, ids::missingInState);
-}
-} // namespace
 
-namespace
+    // The next editor finds the version that this one stamped.
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (processor->lastVersion, ids::versionText);
+}
+
+// Clicks the graph-panel switch and waits for the fade to finish.
+void togglePanel (PluginEditor& editor)
 {
+    editor.plotterButton.triggerClick();
+    EditorFixture::pump (600);
+}
+
+TEST_F (EditorShell, PanelSwitchWidensTheWindowAtTheSameScale)
+{
+    auto& editor = openEditor();
+    editor.setSize (480, 1378);
+
+    togglePanel (editor);
+    EXPECT_TRUE (editor.plotterButton.getToggleState());
+    EXPECT_FLOAT_EQ (processor->baseWidth, 840.0f);
+    EXPECT_EQ (editor.getBounds().getWidth(), 1680);
+    EXPECT_EQ (editor.getHeight(), 1378);
+    EXPECT_NEAR (editor.getConstrainer()->getFixedAspectRatio(), 840.0 / 689.0, 1e-9);
+    EXPECT_EQ (limitsOf (editor), juce::Rectangle<int> (840, 689, 3456, 1944));
+    EXPECT_EQ (editor.pluginGUI.getBounds(), juce::Rectangle<int> (0, 0, 480, 1378));
+    EXPECT_EQ (editor.irGraph.getBounds(), juce::Rectangle<int> (480, 0, 1150, 1378));
+    EXPECT_EQ (editor.rangeSlider.getBounds(), juce::Rectangle<int> (1630, 0, 50, 1378));
+    EXPECT_EQ (editor.rangeUpButton.getBounds(), juce::Rectangle<int> (1630, 0, 50, 80));
+    EXPECT_EQ (editor.rangeDownButton.getBounds(), juce::Rectangle<int> (1630, 1298, 50, 80));
+    EXPECT_EQ (editor.rangeSlider.getMouseDragSensitivity(), (int) (0.9f * 1378.0f));
+    EXPECT_EQ ((int) processor->getExtraSetting (ids::plotter, ids::extraTag), 2);
+    EXPECT_EQ (processor->readExtraSettingFromDefaultPreset (ids::plotter, ids::extraTag).toString(), "2");
+    EXPECT_EQ (processor->readExtraSettingFromDefaultPreset (ids::wwidth, ids::extraTag).toString(), "1680.0");
+
+    togglePanel (editor);
+    EXPECT_FLOAT_EQ (processor->baseWidth, 240.0f);
+    EXPECT_EQ (editor.getWidth(), 480);
+    EXPECT_EQ (editor.getHeight(), 1378);
+    EXPECT_NEAR (editor.getConstrainer()->getFixedAspectRatio(), 240.0 / 689.0, 1e-9);
+    EXPECT_EQ (limitsOf (editor), juce::Rectangle<int> (240, 689, 3456, 1944));
+    EXPECT_EQ (processor->readExtraSettingFromDefaultPreset (ids::plotter, ids::extraTag).toString(), "1");
+    EXPECT_EQ (processor->readExtraSettingFromDefaultPreset (ids::wwidth, ids::extraTag).toString(), "480.0");
+    EXPECT_EQ (processor->readExtraSettingFromDefaultPreset (ids::wheight, ids::extraTag).toString(), "1378");
+}
+
+TEST_F (EditorShell, StoredPanelStateDecidesHowTheEditorOpens)
+{
+    struct Case { int stored; bool open; };
+    for (const auto& c : { Case { 0, false }, Case { 1, false }, Case { 2, true }, Case { 3, true } })
+    {
+        processor->setExtraSetting (c.stored, ids::plotter, ids::extraTag);
+        auto& editor = openEditor();
+        EXPECT_EQ (editor.plotterButton.getToggleState(), c.open) << c.stored;
+        EXPECT_EQ (editor.getWidth(), c.open ? 840 : 240) << c.stored;
+        EXPECT_EQ (editor.getHeight(), 689);
+        closeEditor();
+    }
+}
+
+TEST_F (EditorShell, StoredSizeIsBroughtInsideTheLimitsKeepingItsShape)
+{
+    struct Case { double w, h; juce::Point<int> expected; };
+    const Case cases[] = {
+        { 480.0, 1378.0, { 480, 1378 } },    // inside: as stored
+        { 0.0, 1378.0, { 240, 689 } },       // one side missing: the design size
+        { 2400.0, 6890.0, { 677, 1944 } },   // too tall: scaled down to the display
+        { 120.0, 344.5, { 240, 689 } },      // too small: the design size
+    };
+    for (const auto& c : cases)
+    {
+        processor->setExtraSetting (c.w, ids::wwidth, ids::extraTag);
+        processor->setExtraSetting (c.h, ids::wheight, ids::extraTag);
+        auto& editor = openEditor();
+        EXPECT_EQ (juce::Point<int> (editor.getWidth(), editor.getHeight()), c.expected) << c.w << " x " << c.h;
+        closeEditor();
+    }
+}
+
+TEST_F (EditorShell, DisplaySmallerThanTheDesignStillAllowsTheDesignSize)
+{
+    displays::setUserAreaSource ([] { return juce::Rectangle<int> (0, 0, 640, 480); });
+    auto& editor = openEditor();
+    EXPECT_EQ (limitsOf (editor), juce::Rectangle<int> (240, 689, 576, 689));
+    EXPECT_EQ (editor.getHeight(), 689);
+
+    togglePanel (editor);
+    EXPECT_EQ (limitsOf (editor), juce::Rectangle<int> (840, 689, 840, 689));
+    EXPECT_EQ (editor.getWidth(), 840);
+}
+
+TEST_F (EditorShell, ResizingKeepsTheAspectRatio)
+{
+    auto& editor = openEditor();
+    for (int scale100 : { 150, 200, 275 })
+    {
+        editor.setBoundsConstrained ({ 0, 0, 240 * scale100 / 100, 1 });
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 240.0 / 689.0, 0.01) << scale100;
+    }
+}
+
+TEST_F (EditorShell, RangeSliderSetsTheGraphRangeAndStepsByTwo)
+{
+    processor->setExtraSetting (6.0, ids::iirrange, ids::extraTag);
+    const auto dumpInfo = raw (ids::infodump);
+    auto& editor = openEditor();
+    EXPECT_TRUE (hostWasNudged (dumpInfo));
+    EXPECT_FLOAT_EQ (editor.irGraph.dbMax, 6.0f);
+    EXPECT_FLOAT_EQ (editor.irGraph.dbMin, -6.0f);
+
+    struct Step { juce::Button* button; double expected; };
+    for (const auto& s : { Step { &editor.rangeUpButton, 8.0 }, Step { &editor.rangeUpButton, 10.0 },
+                           Step { &editor.rangeUpButton, 12.0 }, Step { &editor.rangeUpButton, 12.0 },
+                           Step { &editor.rangeDownButton, 10.0 } })
+    {
+        s.button->triggerClick();
+        pump (30);
+        EXPECT_DOUBLE_EQ (editor.rangeSlider.getValue(), s.expected);
+    }
+    EXPECT_FLOAT_EQ (editor.irGraph.dbMax, 10.0f);
+    EXPECT_DOUBLE_EQ ((double) processor->getExtraSetting (ids::iirrange, ids::extraTag), 10.0);
+}
+
+TEST_F (EditorShell, NoStoredRangeLeavesTheGraphAtItsOwnRange)
+{
+    const auto dumpInfo = raw (ids::infodump);
+    auto& editor = openEditor();
+    EXPECT_FALSE (hostWasNudged (dumpInfo));
+    EXPECT_DOUBLE_EQ (editor.rangeSlider.getValue(), 2.0);
+    EXPECT_FLOAT_EQ (editor.irGraph.dbMax, 3.0f);
+}
+
+TEST_F (EditorShell, HpfPositionPictureShowsTheHammerHoldWhileHammerIsOff)
+{
+    auto& editor = openEditor();
+    pump (150);
+    EXPECT_TRUE (editor.hpfPosButtonLAF.isShowingHold());
+
+    parameter (ids::hammeractv).setValueNotifyingHost (1.0f);
+    pump (150);
+    EXPECT_FALSE (editor.hpfPosButtonLAF.isShowingHold());
+
+    // The switch is the "HPF Pos" parameter.
+    const auto before = raw (ids::hpfpos);
+    editor.hpfPosButton.triggerClick();
+    pump (10);
+    EXPECT_NE (raw (ids::hpfpos), before);
+}
+
+TEST_F (EditorShell, GraphFollowsThePreparedSampleRate)
+{
+    auto& editor = openEditor();
+    EXPECT_EQ (editor.irGraph.getSampleRate(), 44100);
+    processor->prepareToPlay (96000.0, 256);
+    pump (100);
+    EXPECT_EQ (editor.irGraph.getSampleRate(), 96000);
+}
+
+TEST_F (EditorShell, AnalyserWorksAtThePreparedRate)
+{
+    processor->prepareToPlay (48000.0, 512);  // the host's rate details are not needed
+    auto& editor = openEditor();
+    pump (300);
+    EXPECT_EQ (editor.irGraph.getSpectrum().getInputEngine().getPathSampleRate(), 48000);
+}
+
+TEST_F (EditorShell, ResponseIsMeasuredOnlyWhileThePanelIsOpen)
+{
+    processor->prepareToPlay (48000.0, 512);
+    auto& editor = openEditor();
+    pump (200);
+    const auto peak = [] (const std::vector<double>& m) { return m.empty() ? 0.0 : *std::max_element (m.begin(), m.end()); };
+    EXPECT_EQ (peak (editor.getResponseMagnitudes()), 0.0) << "nothing measured with the panel closed";
+
+    togglePanel (editor);
+    pump (200);
+    const auto magnitudes = editor.getResponseMagnitudes();
+    EXPECT_EQ (magnitudes.size(), 4096u);
+    EXPECT_GT (peak (magnitudes), 0.5);
+}
+
+TEST_F (EditorShell, FadeOverlayCoversTheEditorFromItsOwnOrigin)
+{
+    juce::Component host;
+    host.setSize (1200, 900);
+    auto& editor = openEditor();
+    host.addAndMakeVisible (editor);
+    editor.setTopLeftPosition (100, 50);
+
+    editor.plotterButton.triggerClick();
+    pump (5);
+    EXPECT_TRUE (editor.transition.isVisible());
+    EXPECT_EQ (editor.transition.getBounds(), juce::Rectangle<int> (0, 0, 4 * 240, 689));
+    pump (600);
+    host.removeChildComponent (&editor);
+}
+
+TEST_F (EditorShell, SetDefaultSizeWritesOnlyTheDefaultPreset)
+{
+    auto& editor = openEditor();
+    // A second file whose name also matches "Default" when case is ignored.
+    const auto other = processor->presetsFolder.getChildFile ("DEFAULT" + ids::presetExtension);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    ASSERT_TRUE (other.replaceWithData (state.getData(), state.getSize()));
+    const auto defaultFile = processor->presetsFolder.getChildFile (ids::defaultPresetName + ids::presetExtension);
+    ASSERT_TRUE (defaultFile.existsAsFile());
+
+    editor.saveDefaultSize (480.0f, 1378.0f);
+    EXPECT_EQ (processor->readExtraSettingFromDefaultPreset (ids::wwidth, ids::extraTag).toString(), "480.0");
+    EXPECT_EQ (processor->readExtraSettingFromDefaultPreset (ids::wheight, ids::extraTag).toString(), "1378.0");
+
+    juce::MemoryBlock otherNow;
+    other.loadFileAsData (otherNow);
+    EXPECT_EQ (otherNow, state) << "only one Default preset takes the size";
+
+    // Without a Default preset nothing is written or created.
+    other.deleteFile();
+    defaultFile.deleteFile();
+    editor.saveDefaultSize (480.0f, 1378.0f);
+    EXPECT_FALSE (defaultFile.existsAsFile());
+}
+
+TEST_F (EditorShell, OpeningAndClosingOnASavedStateChangesNoParameter)
+{
+    {
+        auto& gui = openEditor().pluginGUI;
+        pump (250);
+        gui.lb.stepped.setValue (5.0, juce::sendNotificationSync);  // step mode: the user moves the steps
+        gui.hb.gain.setValue (-4.5, juce::sendNotificationSync);
+        gui.mix.setValue (30.0, juce::sendNotificationSync);
+        gui.hmb.stepToggle.setToggleState (false, juce::sendNotificationSync);
+        gui.hmb.frequency.setValue (1234.0, juce::sendNotificationSync);
+        pump (250);
+        closeEditor();
+    }
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    processor = std::make_unique<PluginProcessor>();
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    std::vector<float> before;
+    for (auto* p : processor->getParameters())
+        before.push_back (p->getValue());
+
+    openEditor();
+    pump (600);
+    closeEditor();
+    pump (50);
+
+    const auto& params = processor->getParameters();
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_FLOAT_EQ (params[(int) i]->getValue(), before[i]) << params[(int) i]->getName (100);
+}
+
+TEST_F (EditorShell, PresetLoadResynchronisesAtTheNextPaint)
+{
+    auto& editor = openEditor();
+    editor.setSize (360, 1033);
+    processor->setExtraSetting (1, ids::iometermode, ids::extraTag);
+    processor->setExtraSetting (8.0, ids::iirrange, ids::extraTag);
+    processor->setExtraSetting (999, ids::wwidth, ids::extraTag);
+
+    editor.pluginGUI.presetLoaded = true;
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paint (g);
+    pump (30);
+
+    EXPECT_FALSE (editor.pluginGUI.presetLoaded);
+    EXPECT_EQ ((int) processor->getExtraSetting (ids::wwidth, ids::extraTag), 360);
+    EXPECT_EQ ((int) processor->getExtraSetting (ids::wheight, ids::extraTag), 1033);
+    EXPECT_TRUE (editor.pluginGUI.meterIn.getToggleState());
+    EXPECT_EQ (editor.pluginGUI.ioMeter.displayMode, IOMeter::showPeak);
+    EXPECT_DOUBLE_EQ (editor.rangeSlider.getValue(), 8.0);
+}
+
+TEST_F (EditorShell, RepaintSeriesAfterASizeSwitchEnds)
+{
+    auto& editor = openEditor();
+    togglePanel (editor);
+    EXPECT_TRUE (editor.isTimerRunning (PluginEditor::repaintTimerId));
+    pump (3400);
+    EXPECT_FALSE (editor.isTimerRunning (PluginEditor::repaintTimerId));
+}
+
+void writeSnapshot (PluginEditor& editor, const juce::String& name)
+{
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    juce::File file (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 TEST_F (EditorShell, WritesSnapshotsAtOneAndTwiceTheDesignSize)
 {
+    processor->prepareToPlay (48000.0, 512);
     auto& editor = openEditor();
     pump (300);
     for (int scale : { 1, 2 })
     {
         editor.setSize (240 * scale, 689 * scale);
         pump (200);
-        const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
-        juce::File file (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/editor-closed-" + juce::String (scale) + "x.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        writeSnapshot (editor, "editor-closed-" + juce::String (scale) + "x");
+    }
+
+    editor.setSize (240, 689);
+    togglePanel (editor);
+    for (int scale : { 1, 2 })
+    {
+        editor.setSize (840 * scale, 689 * scale);
+        pump (300);
+        writeSnapshot (editor, "editor-open-" + juce::String (scale) + "x");
     }
 }
 } // namespace
+

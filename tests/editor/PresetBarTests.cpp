@@ -505,9 +505,11 @@ TEST_F (PresetBar, MarkerAppearsAfterAChangeAndClearsOnSaveAndLoad)
     };
     EXPECT_FALSE (dotIsRed());
 
-    auto change = [this]
+    // Every call really moves the parameter (an unchanged value is no change).
+    auto change = [this, mix = 12.0f]() mutable
     {
-        setValue (*processor, ids::mix, 12.0f + (float) juce::Random::getSystemRandom().nextInt (50));
+        mix += 1.0f;
+        setValue (*processor, ids::mix, mix);
         processor->timerCallback (0);
     };
 
