@@ -225,10 +225,12 @@ TEST (OfflineRender, SettingChangeSettlesOfflineWithinTheGlidesAndOneUpdate)
     }
     EXPECT_GT (settledAfter, 0) << "not settled within " << allowedBlocks << " blocks";
 
-    // The response is the one that the band has at that point in real time
-    // (the gains differ only by their random drift, 0.15 % at +6 dB).
+    // The response is the one that the band has at that point in real time.
+    // The gains differ only by their random drift, up to 0.15 % at +6 dB for
+    // each of the three sections, drawn apart in each render: up to
+    // 6 x 0.013 dB between the two (the lagging sections were 1.4 to 2 dB off).
     const auto& reference = render.paced.mainChain.getBand (0);
     EXPECT_TRUE (trailingSectionsSettled (reference));
     for (double f : { 32.0, 62.0, 100.0, 130.0, 400.0 })
-        EXPECT_NEAR (bandGainDb (band, f, render.rate), bandGainDb (reference, f, render.rate), 0.05) << f << " Hz";
+        EXPECT_NEAR (bandGainDb (band, f, render.rate), bandGainDb (reference, f, render.rate), 0.1) << f << " Hz";
 }
