@@ -6,6 +6,7 @@
 // identifiers by their text.
 namespace ids
 {
+// clang-format off
 // Parameters, in layout order.
 inline const juce::String infodump  { "ov_q738_infodump_btn" };
 inline const juce::String bypass    { "ov_q738_bypass_btn" };
@@ -87,4 +88,5 @@ inline const juce::String defaultPresetName { "Default" };
 // Sentinel texts of the settings readers.
 inline const juce::String missingInState  { "Invalid Tree!!" };
 inline const juce::String missingInPreset { "InvalidTree" };
+// clang-format on
 } // namespace ids

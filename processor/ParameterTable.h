@@ -10,6 +10,7 @@
 // values and which chain stages a change recomputes are all built from it.
 namespace params
 {
+// clang-format off
 enum class Kind : std::uint8_t
 {
     toggle,   // juce::AudioParameterBool
@@ -67,6 +68,7 @@ struct Row
     Drives drives;
     int band;                           // 0..3 = LB, LMB, MHB, HB for the band rows, else -1
 };
+// clang-format on
 
 constexpr Row toggle (const juce::String& id, const char* name, bool on, Text text, Drives drives, int band = -1)
 {
@@ -87,6 +89,7 @@ constexpr Row bandGain (const juce::String& id, const char* name, const juce::St
 
 // The band frequencies are declared with default 0, below their ranges: JUCE
 // clamps it, so they start (and reset) at the range minimum.
+// clang-format off
 inline constexpr Row table[] = {
     toggle (ids::infodump,   "Dump Info",   false, Text::blank,       Drives::notKept),
     toggle (ids::bypass,     "Bypass",      false, Text::onOff,       Drives::oversampling),
@@ -130,6 +133,7 @@ inline constexpr Row table[] = {
     toggle (ids::dualmono,   "Dual Mono",   true,  Text::onOff,       Drives::allBandSwitches),
     toggle (ids::hpfpos,     "HPF Pos",     true,  Text::hpfPosition, Drives::readPerBlock),
 };
+// clang-format on
 
 inline constexpr int numParameters = (int) std::size (table);
 static_assert (numParameters == 41, "the host sees 41 parameters");

@@ -5,10 +5,12 @@ namespace paramtext
 {
 juce::String fixed (float x, int decimals) { return juce::String (x, decimals); }
 
+// clang-format off
 juce::String blank (float)         { return " "; }
 juce::String onOff (float v)       { return v > 0.5f ? "ON" : "OFF"; }
 juce::String shelfSwitch (float v) { return v > 0.5f ? "HS ON" : "HS OFF"; }
 juce::String hpfPosition (float v) { return v > 0.5f ? "Post Hammer" : "Pre Hammer"; }
+// clang-format on
 
 juce::String bandFrequency (float v)
 {
@@ -20,11 +22,13 @@ juce::String shelfFrequency (float v)
     return v >= 1000.0f ? fixed (v / 1000.0f, 2) + "K" : fixed (v, 0);
 }
 
+// clang-format off
 juce::String bandGain (float v, bool stepSwitchOn) { return fixed (v, stepSwitchOn ? 1 : 2); }
 juce::String oneDecimal (float v)  { return fixed (v, 1); }
 juce::String twoDecimals (float v) { return fixed (v, 2); }
 juce::String decibels (float v)    { return fixed (v, 1) + "dB"; }
 juce::String percentDry (float v)  { return fixed (v, 0) + "%D"; }
+// clang-format on
 
 juce::String bandType (float v)
 {
@@ -50,6 +54,7 @@ juce::String lpStep (float v) { return stepText (tables::lpText(), v); }
 TextFunction textFunction (params::Text style)
 {
     using params::Text;
+    // clang-format off
     switch (style)
     {
         case Text::blank:          return blank;
@@ -67,6 +72,7 @@ TextFunction textFunction (params::Text style)
         case Text::hpStep:         return hpStep;
         case Text::lpStep:         return lpStep;
     }
+    // clang-format on
     return blank;
 }
 

@@ -56,6 +56,7 @@ void rewritePresetFiles (const juce::Array<juce::File>& list, Change&& change)
 } // namespace
 
 //==============================================================================
+// clang-format off
 juce::File getDocumentsFolderForPresets()
 {
    #if JUCE_LINUX || JUCE_BSD
@@ -66,6 +67,7 @@ juce::File getDocumentsFolderForPresets()
     return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
    #endif
 }
+// clang-format on
 
 juce::File getPresetsFolder()
 {

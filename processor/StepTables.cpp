@@ -9,6 +9,7 @@ namespace
 // The tables as they are measured: one row per step or interval. The lookups
 // read columns, which are cut from these rows once at start-up.
 
+// clang-format off
 struct DriftInterval
 {
     float lo, hi;      // lo <= gain (dB) < hi
@@ -95,6 +96,7 @@ constexpr FilterStep lowPassSteps[] = {
     { 19850.21f,  "20K",  0.6965f, 0.99f },
     { 20000.0f,   "OFF",  0.707f,  0.99f },
 };
+// clang-format on
 
 static_assert (std::size (highPassSteps) == numHpSteps, "13 high-pass steps");
 static_assert (std::size (lowPassSteps) == numLpSteps, "9 low-pass steps");
@@ -143,12 +145,14 @@ struct Store
 
 Store build()
 {
+    // clang-format off
     return { { bandTables (lbDrift, lbSteps), bandTables (lmbDrift, lmbSteps),
                bandTables (mhbDrift, mhbSteps), bandTables (hbDrift, hbSteps) },
              column (highPassSteps, &FilterStep::frequency), column (highPassSteps, &FilterStep::q),
              column (highPassSteps, &FilterStep::qDrift), texts (highPassSteps),
              column (lowPassSteps, &FilterStep::frequency), column (lowPassSteps, &FilterStep::q),
              column (lowPassSteps, &FilterStep::qDrift), texts (lowPassSteps) };
+    // clang-format on
 }
 
 // Built on first use, so that nothing can read a table before it exists,
@@ -166,6 +170,7 @@ const Store& store()
 
 const BandTables& band (int index) { return store().bands[juce::jlimit (0, numBands - 1, index)]; }
 
+// clang-format off
 const juce::Array<float>& hpFrequency() { return store().hpFreq; }
 const juce::Array<float>& hpQ()         { return store().hpQ; }
 const juce::Array<float>& hpQDrift()    { return store().hpDrift; }
@@ -175,6 +180,7 @@ const juce::Array<float>& lpFrequency() { return store().lpFreq; }
 const juce::Array<float>& lpQ()         { return store().lpQ; }
 const juce::Array<float>& lpQDrift()    { return store().lpDrift; }
 const juce::StringArray&  lpText()      { return store().lpText; }
+// clang-format on
 
 float driftForGain (const BandTables& b, float gainDb)
 {

@@ -18,6 +18,7 @@ struct BandTables
 constexpr int numBands = 4;
 const BandTables& band (int index);
 
+// clang-format off
 const juce::Array<float>& hpFrequency();
 const juce::Array<float>& hpQ();
 const juce::Array<float>& hpQDrift();
@@ -27,6 +28,7 @@ const juce::Array<float>& lpFrequency();
 const juce::Array<float>& lpQ();
 const juce::Array<float>& lpQDrift();
 const juce::StringArray&  lpText();
+// clang-format on
 
 constexpr int numHpSteps = 13;
 constexpr int numLpSteps = 9;

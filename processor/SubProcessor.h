@@ -114,6 +114,7 @@ public:
     static double bandLimitFrequency (double sampleRate);
 
     // What the chain currently does (read on the processing thread, for tests).
+    // clang-format off
     int getSelectedOversampler() const noexcept { return selectedOversampler; }
     int getAppliedLatency() const noexcept      { return latencySamples; }
     float getBandFrequency (int band) const;
@@ -121,6 +122,7 @@ public:
     double getOversamplerLatency (int index) const;
     double getHammerGainTarget() const noexcept   { return hammerGainDb.getTargetValue(); }
     float getSaturatorAmount() const noexcept     { return saturator->getAmount(); }
+    // clang-format on
 
     void timerCallback (int timerID) override;
 
@@ -131,6 +133,7 @@ private:
     //==============================================================================
     // Where the values that the chain reads sit in its mirror (the chain's
     // rows of the parameter table).
+    // clang-format off
     struct Slot
     {
         static constexpr int bypass     = params::slotOf (ids::bypass);
@@ -197,10 +200,12 @@ private:
         dTransformer   = 1u << 17,
         dAll           = (1u << 17) - 1u   // everything but the transformer row
     };
+    // clang-format on
 
     static constexpr juce::uint32 dirtyBits (const params::Row& row) noexcept
     {
         using params::Drives;
+        // clang-format off
         switch (row.drives)
         {
             case Drives::notKept:
@@ -219,14 +224,17 @@ private:
             case Drives::mix:                return dMix;
             case Drives::transformer:        return dTransformer;
         }
+        // clang-format on
         return 0;
     }
     static int findIdentity (const juce::String& identifier);
     static int findFlag (const juce::String& identifier);
 
+    // clang-format off
     float value (int slot) const noexcept { return mirror[(size_t) slot].load (std::memory_order_relaxed); }
     bool on (int slot) const noexcept     { return ! juce::exactlyEqual (value (slot), 0.0f); }
     bool flag (Flag f) const noexcept     { return controlActive[(size_t) f].load (std::memory_order_relaxed) != 0; }
+    // clang-format on
 
     // Preparation and the block (SubProcessor.cpp).
     void prepareEqBands (const juce::dsp::ProcessSpec& s);

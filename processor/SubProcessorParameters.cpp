@@ -19,11 +19,13 @@ struct TransformerRow
     float toneCutoff, toneQ, toneGain, toneDrift, tonePeriod;
 };
 
+// clang-format off
 constexpr TransformerRow transformerRows[] = {
     { 1.0f,  13.59f, 0.44f,   0.5f, 60.0f, 23.5f, 2.2f,   0.984f, 0.9f,  30.0f },
     { 0.5f,  17.5f,  0.4472f, 0.5f, 60.0f, 23.0f, 1.461f, 1.082f, 1.16f, 30.0f },
     { 0.25f, 22.99f, 0.575f,  0.1f, 60.0f, 18.0f, 1.41f,  1.377f, 1.6f,  30.0f },
 };
+// clang-format on
 
 // Highest cutoff handed to the state-variable filters, as a fraction of the
 // rate (the same limit the EQ sections use), so that odd low rates keep them stable.
@@ -60,6 +62,7 @@ int SubProcessor::findIdentity (const juce::String& identifier)
 
 int SubProcessor::findFlag (const juce::String& identifier)
 {
+    // clang-format off
     static const std::array<const juce::String*, numFlags> flagIds { {
         &ids::mix, &ids::lpf,
         &ids::eq4freq, &ids::eq4stpfreq, &ids::eq4gain,
@@ -68,6 +71,7 @@ int SubProcessor::findFlag (const juce::String& identifier)
         &ids::eq1freq, &ids::eq1stpfreq, &ids::eq1gain,
         &ids::hpf, &ids::lsfreq, &ids::lsgain, &ids::hsfreq, &ids::hsgain, &ids::trgain, &ids::voicing
     } };
+    // clang-format on
 
     for (size_t i = 0; i < flagIds.size(); ++i)
         if (*flagIds[i] == identifier)

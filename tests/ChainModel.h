@@ -29,6 +29,7 @@ namespace chainmodel
 {
 constexpr double rate = 48000.0;
 
+// clang-format off
 enum class Hammer { off, on, oversampled };
 
 struct Setting
@@ -46,6 +47,7 @@ struct Setting
 
 enum class Stage { tremor, voicingDrive, bands, colour, shelves, highPass, transformer,
                    oversampling, saturator, shaperPair, harmonics, mix, count };
+// clang-format on
 
 inline const char* stageName (Stage s)
 {

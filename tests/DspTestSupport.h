@@ -64,9 +64,11 @@ inline std::complex<double> warpedS (double frequencyHz, double centreHz, double
     return { 0.0, std::tan (pi * frequencyHz / sampleRate) / std::tan (pi * centreHz / sampleRate) };
 }
 
+// clang-format off
 inline std::complex<double> lowPass2 (std::complex<double> s, double q)  { return 1.0 / (s * s + s / q + 1.0); }
 inline std::complex<double> highPass2 (std::complex<double> s, double q) { return s * s / (s * s + s / q + 1.0); }
 inline std::complex<double> bandPass2 (std::complex<double> s, double q) { return s / (s * s + s / q + 1.0); }
+// clang-format on
 
 // The cookbook peak: (s^2 + s A / Q + 1) / (s^2 + s / (A Q) + 1), A = sqrt (gain).
 inline std::complex<double> peak2 (std::complex<double> s, double q, double gain)

@@ -238,6 +238,7 @@ private:
 
     static double output (int m, double x, double G, double q, const Outputs& o) noexcept
     {
+        // clang-format off
         switch (m)
         {
             case lowPass:   return G * o.lp;
@@ -248,6 +249,7 @@ private:
             default:        return G >= 0.0 ? x + G * o.bp / q
                                             : x + G * o.bp / (3.0 * q);
         }
+        // clang-format on
     }
 
     template <int M, bool Smooth>
@@ -287,6 +289,7 @@ private:
     template <bool Smooth>
     void runMode (SampleType* data, int numSamples, double& z1, double& z2) noexcept
     {
+        // clang-format off
         switch (mode)
         {
             case lowPass:   run<lowPass,   Smooth> (data, numSamples, z1, z2); break;
@@ -296,6 +299,7 @@ private:
             case bandPass:  run<bandPass,  Smooth> (data, numSamples, z1, z2); break;
             default:        run<bell,      Smooth> (data, numSamples, z1, z2); break;
         }
+        // clang-format on
     }
 
 #if defined(__SSE2__)
@@ -351,6 +355,7 @@ private:
             const auto lp = _mm_add_pd (t2, z2);
             z2 = _mm_add_pd (lp, t2);
 
+            // clang-format off
             if constexpr (M == lowPass)        return _mm_mul_pd (G, lp);
             else if constexpr (M == highPass)  return _mm_mul_pd (G, hp);
             else if constexpr (M == lowShelf)  return _mm_add_pd (x, _mm_div_pd (_mm_mul_pd (G, lp), q));
@@ -363,6 +368,7 @@ private:
                 const auto positive = _mm_cmpge_pd (G, _mm_setzero_pd());
                 return _mm_or_pd (_mm_and_pd (positive, boost), _mm_andnot_pd (positive, cut));
             }
+            // clang-format on
         }
 
         // States back, the smoother where it stands after both channels (as
@@ -427,6 +433,7 @@ private:
     template <typename Fn>
     static void withMode (int m, Fn&& f) noexcept
     {
+        // clang-format off
         switch (m)
         {
             case lowPass:   f (std::integral_constant<int, lowPass>()); break;
@@ -436,6 +443,7 @@ private:
             case bandPass:  f (std::integral_constant<int, bandPass>()); break;
             default:        f (std::integral_constant<int, bell>()); break;
         }
+        // clang-format on
     }
 
     void processPair (double* l, double* r, int numSamples) noexcept

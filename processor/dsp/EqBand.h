@@ -36,6 +36,7 @@ public:
     void prepare (const juce::dsp::ProcessSpec& newSpec);
 
     // These only store; the new values reach the sections at the next update().
+    // clang-format off
     void setFrequency (float hz) noexcept          { frequency = hz; }
     void setGain (float dB) noexcept               { gainDb = dB; }
     void setMode (int newMode) noexcept            { mode = newMode; }
@@ -43,6 +44,7 @@ public:
     void setDualMono (bool shouldBeDualMono) noexcept { dualMono = shouldBeDualMono; }
     void setGainDrift (float first, float second) noexcept { drift0 = first; drift1 = second; }
     void setUpdateTiming (float jitter, float intervalMs) noexcept { updateJitter = jitter; updateInterval = intervalMs; }
+    // clang-format on
 
     // Recomputes the three sections' settings, which start glides.
     void update() noexcept;
@@ -56,6 +58,7 @@ public:
     // Returns true when it ran.
     bool runTimedUpdate() noexcept;
 
+    // clang-format off
     int getType() const noexcept                { return type; }
     const juce::String& getName() const noexcept { return name; }
     int getMode() const noexcept                { return mode; }
@@ -68,6 +71,7 @@ public:
     const EqFilter& getMainSection() const noexcept      { return *mainSection; }
     const EqFilter& getLiftSection() const noexcept      { return *liftSection; }
     const EqFilter& getCompanionSection() const noexcept { return *companion; }
+    // clang-format on
 
     // The Q that the main section takes for a gain and frequency.
     static float mainQ (int filterType, float gainDb, float frequencyHz, float sampleRate) noexcept;

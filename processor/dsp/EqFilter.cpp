@@ -127,6 +127,7 @@ void EqFilter::updateCoefficients() noexcept
         const auto g = static_cast<double> (s.gain);
 
         // Assigning an array refills the existing coefficient storage.
+        // clang-format off
         switch (type)
         {
             case lowPass:  *s.iir.state = Design::makeLowPass (fs, f, q); break;
@@ -138,6 +139,7 @@ void EqFilter::updateCoefficients() noexcept
                                          static_cast<double> (juce::jlimit (0.01f, 5.0f, s.gain)));
                 break;
         }
+        // clang-format on
     }
 }
 

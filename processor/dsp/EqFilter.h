@@ -51,6 +51,7 @@ public:
     void updateCoefficients() noexcept;
 
     // The values from which the present coefficients were computed.
+    // clang-format off
     float getFrequency (int side) const noexcept { return sides[sideIndex (side)].frequency; }
     float getQ (int side) const noexcept         { return sides[sideIndex (side)].q; }
     float getGain (int side) const noexcept      { return sides[sideIndex (side)].gain; }
@@ -59,6 +60,7 @@ public:
     float getTargetFrequency (int side) const noexcept { return sides[sideIndex (side)].frequencySmoother.getTargetValue(); }
     float getTargetQ (int side) const noexcept         { return sides[sideIndex (side)].qSmoother.getTargetValue(); }
     float getTargetGain (int side) const noexcept      { return sides[sideIndex (side)].gainSmoother.getTargetValue(); }
+    // clang-format on
 
     int getType() const noexcept { return type; }
     const juce::dsp::ProcessSpec& getSpec() const noexcept { return spec; }

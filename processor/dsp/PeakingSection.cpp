@@ -65,10 +65,12 @@ void PeakingSection::update()
         return;
     }
 
+    // clang-format off
     const auto G2 = G * G, GB2 = GB * GB, G02 = G0 * G0;
     const auto F   = std::abs (G2 - GB2);
     const auto G00 = std::abs (G2 - G02);
     const auto F00 = std::abs (GB2 - G02);
+    // clang-format on
 
     const auto w02pi2 = (w0 * w0 - pi * pi) * (w0 * w0 - pi * pi);
     const auto edge = F00 * pi * pi * dw * dw / F;

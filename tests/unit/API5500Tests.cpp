@@ -42,6 +42,7 @@ std::complex<double> modelResponse (int mode, double hz, double f0, double q, do
     const auto s = dsptest::warpedS (hz, f0, fs);
     const auto lp = dsptest::lowPass2 (s, q), hp = dsptest::highPass2 (s, q), bp = dsptest::bandPass2 (s, q);
 
+    // clang-format off
     switch (mode)
     {
         case 0:  return G * lp;
@@ -51,6 +52,7 @@ std::complex<double> modelResponse (int mode, double hz, double f0, double q, do
         case 4:  return G * bp;
         default: return G >= 0.0 ? 1.0 + G * bp / q : 1.0 + G * bp / (3.0 * q);
     }
+    // clang-format on
 }
 
 const char* modeName (int mode)

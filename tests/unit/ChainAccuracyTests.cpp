@@ -32,6 +32,7 @@ constexpr int renderLength = 3000;
 constexpr int blockPattern[] = { 512, 7, 1, 300, 513, 64, 3 };
 const double plus24dB = std::pow (10.0, 24.0 / 20.0);
 
+// clang-format off
 const Setting settings[] = {
     { "HammerOffPeak",       Hammer::off,         2, { 6.0f, -4.0f, 3.0f, -5.0f },       0.0f,   0.0f,  0.0f,  0.0f, 2 },
     { "HammerOnPeak",        Hammer::on,          2, { 6.0f, -4.0f, 3.0f, -5.0f },       0.0f,   0.0f,  0.0f,  0.0f, 2 },
@@ -44,6 +45,7 @@ const Setting settings[] = {
     { "MonoHammerOn",        Hammer::on,          0, { 6.0f, -4.0f, 3.0f, -5.0f },       50.0f,  0.5f,  0.5f,  0.0f, 1 },
     { "MonoHammerOs",        Hammer::oversampled, 2, { 6.0f, -4.0f, 3.0f, -5.0f },      -50.0f,  0.0f,  0.0f,  0.0f, 1 },
 };
+// clang-format on
 
 std::vector<double> render (const Setting& s, double peak)
 {

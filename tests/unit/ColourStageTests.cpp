@@ -476,9 +476,11 @@ TEST_F (SectionTest, DrivePairMatchesModel)
 
 TEST_F (SectionTest, CascadeAmountsSplitAtOne)
 {
+    // clang-format off
     struct Case { float x; float first; float second; };
     const Case cases[] = { { 1.5f, 1.0f, 0.5f }, { 0.5f, 0.5f, 0.0f }, { 1.0f, 1.0f, 0.0f },
                            { 2.5f, 1.0f, 1.0f }, { 0.0005f, 0.0005f, 0.0f }, { 0.00005f, 0.0f, 0.0f } };
+    // clang-format on
 
     for (const auto& c : cases)
     {

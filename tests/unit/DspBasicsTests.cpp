@@ -284,6 +284,7 @@ TEST (StepTables, BandBoundsTileTheGainRangeInOrder)
 
 TEST (StepTables, DriftForGainUsesTheIntervalThatStartsAtABound)
 {
+    // clang-format off
     struct Case { int band; float gain; float percent; };
     const Case cases[] = {
         { 0, -12.0f, 0.35f }, { 0, 2.999f, 0.35f }, { 0, 3.0f, 0.25f }, { 0, 6.0f, 0.15f }, { 0, 12.0f, 0.1f },
@@ -293,6 +294,7 @@ TEST (StepTables, DriftForGainUsesTheIntervalThatStartsAtABound)
         { 3, 10.0f, 7.0f },   { 3, 12.0f, 8.0f },
         { 0, 100.0f, 30.0f }, { 3, -100.5f, 30.0f }, // outside every interval
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (tables::driftForGain (tables::band (c.band), c.gain), c.percent) << c.band << " " << c.gain;

@@ -41,12 +41,14 @@ double modelMagnitude (int type, double hz, double f0, double q, double gain, do
 
     const auto s = dsptest::warpedS (hz, f0, fs);
 
+    // clang-format off
     switch (type)
     {
         case EqFilter::lowPass:  return std::abs (dsptest::lowPass2 (s, q));
         case EqFilter::highPass: return std::abs (dsptest::highPass2 (s, q));
         default:                 return std::abs (dsptest::peak2 (s, q, gain));
     }
+    // clang-format on
 }
 
 // The analogue bell that the prescribed-Nyquist design matches: gain 1 at DC,
@@ -75,11 +77,13 @@ class EqFilterResponse : public ::testing::TestWithParam<double> {};
 TEST_P (EqFilterResponse, JuceTypesMatchTheirModels)
 {
     const auto fs = GetParam();
+    // clang-format off
     struct Setting { float f0, q, gain; };
     const Setting settings[] = {
         { 50.0f, 0.707f, 2.0f }, { 440.0f, 0.5f, 0.5f }, { 1000.0f, 3.0f, 3.981f },
         { 8000.0f, 1.2f, 0.25f }, { 19000.0f, 0.707f, 1.6f },
     };
+    // clang-format on
     constexpr int length = 1 << 16;
 
     for (int type = 0; type <= 2; ++type)
@@ -124,11 +128,13 @@ class PeakingSectionDesign : public ::testing::TestWithParam<double> {};
 TEST_P (PeakingSectionDesign, MatchesTheAnalogueBellAtItsFivePoints)
 {
     const auto fs = GetParam();
+    // clang-format off
     struct Setting { double f0, q, gain; };
     const Setting settings[] = {
         { 1000.0, 1.0, 2.0 }, { 200.0, 3.0, 0.5 }, { 5000.0, 2.0, 0.25 }, { 10000.0, 1.5, 4.0 },
         { 15000.0, 3.0, 0.5 }, { 18000.0, 1.0, 3.0 }, { 2500.0, 5.0, 0.01 },
     };
+    // clang-format on
     constexpr int length = 1 << 15;
 
     for (const auto& st : settings)
@@ -312,11 +318,13 @@ TEST (EqFilter, FrequenciesNearNyquistAreHeldAtTheLimit)
 // their length; the block after that uses the new value.
 TEST (EqFilter, GlideLengthInBlocks)
 {
+    // clang-format off
     struct Case { double rate; int steps, perBlock, blocks; };
     const Case cases[] = {
         { 44100.0, 44, 4, 11 }, { 48000.0, 48, 4, 12 }, { 88200.0, 88, 8, 11 },
         { 96000.0, 96, 9, 11 }, { 192000.0, 192, 19, 11 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         for (int blockSize : { 1, 16, 512, 2048 })

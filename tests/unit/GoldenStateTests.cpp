@@ -84,6 +84,7 @@ struct GoldenCase
     const char* blob;
 };
 
+// clang-format off
 const GoldenCase goldenCases[] = {
     { 0,    "3de7acb1a81d8551" },
     { 1,    "840a4fb150e231a7" },
@@ -94,6 +95,7 @@ const GoldenCase goldenCases[] = {
     { 4242, "1eca7a7112ea370d" },
     { 9001, "42f67a84c881648b" },
 };
+// clang-format on
 
 constexpr const char* goldenLayout = "0cd53b2d1b164878";
 } // namespace
@@ -137,6 +139,7 @@ TEST (GoldenState, RandomisedBlobReadsBackToTheSameBytes)
 TEST (GoldenState, ChainMirrorStartsAtTheDeclaredInitialValues)
 {
     // Until the first parameter change a chain runs on these values.
+    // clang-format off
     const std::pair<const juce::String*, float> initial[] = {
         { &ids::infodump, 0 }, { &ids::bypass, 0 }, { &ids::polarity, 0 }, { &ids::os, 0 },
         { &ids::eq1act, 1 }, { &ids::eq2act, 1 }, { &ids::eq3act, 1 }, { &ids::eq4act, 1 },
@@ -151,6 +154,7 @@ TEST (GoldenState, ChainMirrorStartsAtTheDeclaredInitialValues)
         { &ids::mix, 0 }, { &ids::dualmono, 1 }, { &ids::hpfpos, 1 },
         { &ids::txemutype, 0 }, { &ids::txemu, 0 },
     };
+    // clang-format on
 
     stk::DSPContext context;
     SubProcessor chain (&context, "Main");

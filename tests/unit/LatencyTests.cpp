@@ -30,8 +30,10 @@ struct LatencyCase
 std::vector<LatencyCase> latencyCases()
 {
     std::vector<LatencyCase> cases;
+    // clang-format off
     const std::pair<double, int> rates[] = { { 44100.0, 2 }, { 48000.0, 2 }, { 88200.0, 1 }, { 96000.0, 1 },
                                              { 96100.0, -1 }, { 192000.0, -1 } };
+    // clang-format on
     for (const auto& [rate, stages] : rates)
         for (int os = 0; os < 2; ++os)
             for (int hammer = 0; hammer < 2; ++hammer)

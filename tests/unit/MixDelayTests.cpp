@@ -259,9 +259,11 @@ TEST (CompensationDelay, RingWrittenAtZeroDelayServesALaterDelay)
 
 TEST (CompensationDelay, ClampsDelaysToTheRing)
 {
+    // clang-format off
     struct Case { double set; double expected; };
     const Case cases[] = { { 1.0e9, 47999.0 }, { 47999.0, 47999.0 }, { 48000.0, 47999.0 }, { -5.0, 0.0 },
                            { std::numeric_limits<double>::quiet_NaN(), 0.0 }, { 12.5, 12.5 } };
+    // clang-format on
 
     for (const auto& c : cases)
     {

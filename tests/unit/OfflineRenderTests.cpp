@@ -173,6 +173,7 @@ TEST (OfflineRender, OfflineRenderUpdatesTheBandsAsARenderPacedInRealTime)
     // renders apart.
     TwinRender render (44100.0, 512);
 
+    // clang-format off
     struct Change { int block; const juce::String& id; float value; };
     const Change automation[] = {
         { 0, ids::eq1freq, 100.0f }, { 0, ids::eq1gain, 6.0f }, { 0, ids::lbtype, 1.0f },
@@ -181,6 +182,7 @@ TEST (OfflineRender, OfflineRenderUpdatesTheBandsAsARenderPacedInRealTime)
         { 20, ids::lbtype, 0.0f }, { 31, ids::eq2freq, 400.0f }, { 40, ids::dualmono, 0.0f },
         { 47, ids::eq1act, 0.0f }, { 55, ids::eq4freq, 9000.0f }, { 60, ids::eq1act, 1.0f },
     };
+    // clang-format on
 
     for (int k = 0; k < 120; ++k)
     {

@@ -121,9 +121,11 @@ TEST (ParameterDispatch, TransformerVoicingKeys)
 
 TEST (ParameterDispatch, VoicingSetsTheHammerGainAndTheSaturatorAmount)
 {
+    // clang-format off
     struct Case { float voicing; double gainDb; float amount; };
     const Case cases[] = { { -6.0f, 0.0, 0.025f }, { 30.0f, 36.0, 0.1f }, { 100.0f, 36.0, 0.1f },
                            { -42.0f, -36.0, 0.1f }, { -100.0f, -36.0, 0.1f }, { 12.0f, 18.0, 0.0625f } };
+    // clang-format on
     for (const auto& k : cases)
     {
         Chain c ("Main", 44100.0);

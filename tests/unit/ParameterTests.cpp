@@ -184,9 +184,11 @@ TEST (Parameters, ValueTexts)
 TEST (Parameters, BandGainDecimalsFollowTheirOwnStepSwitch)
 {
     PluginProcessor p;
+    // clang-format off
     const std::pair<juce::String, juce::String> bands[] = {
         { ids::eq1gain, ids::lbstp }, { ids::eq2gain, ids::lmbstp },
         { ids::eq3gain, ids::mhbstp }, { ids::eq4gain, ids::hbstp } };
+    // clang-format on
 
     for (const auto& [gain, step] : bands)
     {
@@ -205,9 +207,11 @@ TEST (Parameters, BandGainDecimalsFollowTheirOwnStepSwitch)
 
 TEST (Parameters, TextToValueReadsTheLeadingNumber)
 {
+    // clang-format off
     struct Case { const char* text; float value; };
     const Case cases[] = { { "1.5K", 1.5f }, { "-3.0dB", -3.0f }, { "  42", 42.0f }, { "ON", 0.0f },
                            { "OFF", 0.0f }, { "", 0.0f }, { "1e3", 1000.0f }, { "+7.25%D", 7.25f } };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (paramtext::textToValue (c.text), c.value) << c.text;
 

@@ -215,6 +215,7 @@ TEST_F (PresetStore, OrderingFunctionsOnLists)
         return files;
     };
 
+    // clang-format off
     struct Case { juce::StringArray in, out; };
     const Case cases[] = {
         { { "b", "A", "Default", "c" }, { "Default", "A", "b", "c" } },
@@ -224,6 +225,7 @@ TEST_F (PresetStore, OrderingFunctionsOnLists)
         { {},                           {} },
         { { "z", "y", "x" },            { "z", "x", "y" } },          // no Default: entry 0 stays
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (namesOf (sortPresetsByName (moveDefaultPresetFirst (list (c.in)))), c.out)
@@ -236,11 +238,13 @@ TEST_F (PresetStore, StartPresetFollowsTheStoredIndex)
     writePreset ("A", blobOf (state (mixParam ("10.0"))));
     writePreset ("B", blobOf (state (mixParam ("20.0"))));
 
+    // clang-format off
     struct Case { juce::var index; std::optional<float> mix; };
     const Case cases[] = {
         { 0, 5.0f }, { 1, 10.0f }, { 2, 20.0f }, { "2.0", 20.0f },   // as text after a restore
         { 3, std::nullopt }, { -1, std::nullopt }, { 1 << 30, std::nullopt },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

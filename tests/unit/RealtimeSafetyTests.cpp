@@ -38,9 +38,11 @@ inline void noteAllocation() noexcept
 
 struct ScopedAllocationCount
 {
+    // clang-format off
     ScopedAllocationCount()  { allocationCount = 0; countingOnThisThread = true; }
     ~ScopedAllocationCount() { countingOnThisThread = false; }
     long count() const { return allocationCount.load(); }
+    // clang-format on
 };
 } // namespace
 
@@ -53,11 +55,13 @@ void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
 
+// clang-format off
 void* malloc (size_t n)            { noteAllocation(); return __libc_malloc (n); }
 void* calloc (size_t n, size_t s)  { noteAllocation(); return __libc_calloc (n, s); }
 void* realloc (void* p, size_t n)  { noteAllocation(); return __libc_realloc (p, n); }
 void* memalign (size_t a, size_t n) { noteAllocation(); return __libc_memalign (a, n); }
 void* aligned_alloc (size_t a, size_t n) { noteAllocation(); return __libc_memalign (a, n); }
+// clang-format on
 int posix_memalign (void** p, size_t a, size_t n)
 {
     noteAllocation();
