@@ -735,14 +735,19 @@ std::array<LAFs::SliderLAF*, 18> PluginGUI::labelledLooks() noexcept
 void PluginGUI::applyShowLabels()
 {
     // The setting lives in the Default preset so that every instance shares
-    // it; the file is only read again once it has changed on disk.
+    // it; the file is only read again once it may have changed on disk. File
+    // times can be whole seconds and the setting is one character, so a write
+    // within the second of the last read shows neither in the time nor in the
+    // size: until that second is clearly over, the file is read every time.
     const auto file = processor.presetsFolder.getChildFile (ids::defaultPresetName + ids::presetExtension);
     const auto time = file.getLastModificationTime();
     const auto size = file.existsAsFile() ? file.getSize() : (juce::int64) -2;
-    if (time != labelsFileTime || size != labelsFileSize)
+    const bool mayHaveChangedUnseen = time >= labelsReadTime - juce::RelativeTime::seconds (1.5);
+    if (time != labelsFileTime || size != labelsFileSize || mayHaveChangedUnseen)
     {
         labelsFileTime = time;
         labelsFileSize = size;
+        labelsReadTime = juce::Time::getCurrentTime();
         labelsSetting = (int) processor.readExtraSettingFromDefaultPreset (ids::glbl, ids::extraTag);
     }
 

@@ -240,6 +240,7 @@ private:
     // Show Labels comes from the Default preset file; it is read again only
     // when that file changed.
     juce::Time labelsFileTime;
+    juce::Time labelsReadTime;
     juce::int64 labelsFileSize = -1;
     int labelsSetting = 0;
 

@@ -600,14 +600,19 @@ TEST_F (ControlStrip, ShowLabelsFollowsTheDefaultPresetAndShift)
     auto& gui = openEditor().pluginGUI;
     EXPECT_TRUE (gui.mixLook.isShowingTextBox());  // no stored setting: shown
 
+    // Written as another instance would, twice within one second: file times
+    // may be whole seconds, and the size does not change either time.
     processor->writeExtraSettingToDefaultPreset (1, ids::glbl, ids::extraTag);
-    // The file's time may not have moved within a second: make sure it did.
-    auto file = processor->presetsFolder.getChildFile (ids::defaultPresetName + ids::presetExtension);
-    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (2));
     pump (600);
     EXPECT_FALSE (gui.mixLook.isShowingTextBox());
     EXPECT_FALSE (gui.hsGainLook.isShowingTextBox());
     EXPECT_FALSE (gui.lb.typeLook.isShowingTextBox());
+    processor->writeExtraSettingToDefaultPreset (2, ids::glbl, ids::extraTag);
+    pump (600);
+    EXPECT_TRUE (gui.mixLook.isShowingTextBox());
+    processor->writeExtraSettingToDefaultPreset (1, ids::glbl, ids::extraTag);
+    pump (600);
+    EXPECT_FALSE (gui.mixLook.isShowingTextBox());
 
     holdKeys (juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     pump (600);
