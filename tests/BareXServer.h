@@ -13,11 +13,15 @@
 
 #include <cstdio>
 
-// Xlib's default error handler ends the process. Two copies of JUCE share
-// this process in the host test (the host's and the plug-in's), each
-// installing its handler and putting back the one it found when it shuts
-// down, so the default can come back while the other copy still runs. With
-// this one underneath, an error is written out and the run goes on.
+// The one X error policy of the test programs: an error is written out and
+// the run goes on. Xlib's default handler ends the process on the first
+// error, even a harmless one (an atom that a missing window manager never
+// made). JUCE installs its own tolerant handler only inside a
+// JUCEApplication, which no test program is, and puts back the one it found
+// when it shuts down. The host test holds two copies of JUCE (the host's and
+// the plug-in's) on one X library, so whichever handler is current belongs
+// to the whole process: it installs this one again once the plug-in's
+// window is up.
 inline int logXError (Display*, XErrorEvent* event)
 {
     std::fprintf (stderr, "X error %d, request %d, resource 0x%lx\n", (int) event->error_code,
@@ -25,9 +29,11 @@ inline int logXError (Display*, XErrorEvent* event)
     return 0;
 }
 
+inline void keepRunningOnXErrors() { XSetErrorHandler (logXError); }
+
 inline bool prepareBareXServer()
 {
-    XSetErrorHandler (logXError);
+    keepRunningOnXErrors();
 
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)

@@ -8,8 +8,7 @@
 
 #include "Identifiers.h"
 #include "PluginProcessor.h"
-
-#include <cstdlib>
+#include "TestHome.h"
 
 namespace
 {
@@ -72,24 +71,13 @@ BENCHMARK_CAPTURE (processorBlock, HammerOn_OsOn, true, true);
 // whole run (so that JUCE shuts down before the program's statics go).
 int main (int argc, char** argv)
 {
-    char pattern[] = "/tmp/q738-bench-home-XXXXXX";
-    const char* home = ::mkdtemp (pattern);
-    if (home != nullptr)
-    {
-        ::setenv ("HOME", home, 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-    }
+    const testutil::TemporaryHome home ("q738-bench-home");
 
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
-    if (home != nullptr)
-        juce::File (juce::String (home)).deleteRecursively();
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,8 @@
 #include "EditorTestSupport.h"
 #include "FakePlatform.h"
 #include "Identifiers.h"
-#include "XErrorTolerance.h"
+
+#include "BareXServer.h"  // after JUCE: Xlib's macros clash with its names
 
 namespace
 {
@@ -157,7 +158,7 @@ TEST_F (EditorMenuResults, DismissedOrUnknownResultsDoNothing)
 
 TEST_F (EditorMenuResults, MenuButtonOpensTheMenuAndALateResultFindsNoEditor)
 {
-    testplatform::tolerateXErrors();
+    keepRunningOnXErrors();
     auto& editor = openEditor();
     processor->writeExtraSettingToDefaultPreset (1, ids::glbl, ids::extraTag);
 

@@ -6,91 +6,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <dlfcn.h>
+#include "HostTestSupport.h"
+#include "XTestDriver.h"
 
 namespace
 {
-// Our own connection to the display: moves the pointer, clicks, and reads
-// screen pixels. The test extension is loaded at run time.
-class DisplayDriver
-{
-public:
-    DisplayDriver()
-    {
-        display = XOpenDisplay (nullptr);
-        xtst = ::dlopen ("libXtst.so.6", RTLD_NOW);
-        if (xtst != nullptr)
-        {
-            fakeMotion = reinterpret_cast<FakeMotion> (::dlsym (xtst, "XTestFakeMotionEvent"));
-            fakeButton = reinterpret_cast<FakeButton> (::dlsym (xtst, "XTestFakeButtonEvent"));
-        }
-    }
-
-    ~DisplayDriver()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-        if (xtst != nullptr)
-            ::dlclose (xtst);
-    }
-
-    // Two copies of JUCE share this process's X library (the host's and the
-    // plug-in's), and each puts back the error handler it found when it shuts
-    // its windowing down, which can leave Xlib's own, which ends the process
-    // on the first harmless error (an atom a missing window manager never
-    // made). Errors are only counted here, as JUCE itself does.
-    static void keepRunningOnErrors()
-    {
-        XSetErrorHandler ([] (Display*, XErrorEvent*) -> int { return 0; });
-    }
-
-    bool isUsable() const { return display != nullptr && fakeMotion != nullptr && fakeButton != nullptr; }
-
-    void click (juce::Point<int> where)
-    {
-        fakeMotion (display, -1, where.x, where.y, 0);
-        XFlush (display);
-        pump (60);
-        fakeButton (display, 1, True, 0);
-        XFlush (display);
-        pump (60);
-        fakeButton (display, 1, False, 0);
-        XFlush (display);
-    }
-
-    juce::Image grab (juce::Rectangle<int> area)
-    {
-        area = area.getIntersection ({ 0, 0, DisplayWidth (display, DefaultScreen (display)),
-                                       DisplayHeight (display, DefaultScreen (display)) });
-        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-        auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
-                             (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
-        if (x == nullptr)
-            return image;
-
-        for (int py = 0; py < area.getHeight(); ++py)
-            for (int px = 0; px < area.getWidth(); ++px)
-                image.setPixelAt (px, py, juce::Colour ((juce::uint32) (0xff000000 | (XGetPixel (x, px, py) & 0xffffff))));
-        XDestroyImage (x);
-        return image;
-    }
-
-    static void pump (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-private:
-    using FakeMotion = int (*) (Display*, int, int, int, unsigned long);
-    using FakeButton = int (*) (Display*, unsigned int, int, unsigned long);
-
-    Display* display = nullptr;
-    void* xtst = nullptr;
-    FakeMotion fakeMotion = nullptr;
-    FakeButton fakeButton = nullptr;
-};
+using hosttest::bundlePath;
+using hosttest::writePng;
 
 bool differs (juce::Colour a, juce::Colour b)
 {
@@ -125,19 +47,6 @@ juce::Rectangle<int> changedArea (const juce::Image& a, const juce::Image& b)
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (Q738_HOST_PNG_DIR).getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-juce::String bundlePath()
-{
-    return juce::File (Q738_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
-}
-
 constexpr int mixIndex = 38;
 
 // An instance with its editor on screen at the design size, and a second
@@ -147,7 +56,7 @@ class HostEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (screen.isUsable()) << "needs an X display with the XTEST extension";
+        ASSERT_TRUE (screen.isAvailable()) << "needs an X display with the XTEST extension";
 
         writeBrightPreset();
 
@@ -162,21 +71,21 @@ protected:
         instance->setRateAndBufferSizeDetails (48000.0, 512);
         instance->prepareToPlay (48000.0, 512);
 
-        DisplayDriver::keepRunningOnErrors();
+        keepRunningOnXErrors();
         editor.reset (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
-        DisplayDriver::keepRunningOnErrors();
+        keepRunningOnXErrors();
         editor->setVisible (true);
-        DisplayDriver::pump (1500);   // attached, painted, and the modified marker cleared
+        XTestDriver::pump (1500);   // attached, painted, and the modified marker cleared
     }
 
     void TearDown() override
     {
         editor.reset();
         instance.reset();
-        DisplayDriver::pump (100);
+        XTestDriver::pump (100);
     }
 
     static void writeBrightPreset()
@@ -201,7 +110,7 @@ protected:
 
     juce::Point<int> onEditor (int x, int y) const { return editorArea().getPosition() + juce::Point<int> (x, y); }
 
-    juce::Image shot() { return screen.grab (shotArea()); }
+    juce::Image shot() { return screen.capture (shotArea()); }
 
     // Clicks a point of the editor that opens a popup (a window of its own),
     // writes the picture and returns where the popup lies in it.
@@ -209,7 +118,7 @@ protected:
     {
         const auto closed = shot();
         screen.click (onEditor (onEditorAt.x, onEditorAt.y));
-        DisplayDriver::pump (400);
+        XTestDriver::pump (400);
         const auto open = shot();
         writePng (open, pngName);
         return changedArea (closed, open);
@@ -217,7 +126,7 @@ protected:
 
     void clickInShot (juce::Point<int> where) { screen.click (shotArea().getPosition() + where); }
 
-    DisplayDriver screen;
+    XTestDriver screen;
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -233,7 +142,7 @@ TEST_F (HostEditor, OpensAtTheDesignSize)
 {
     EXPECT_EQ (editor->getWidth(), 240);
     EXPECT_EQ (editor->getHeight(), 689);
-    writePng (screen.grab (editorArea()), "host-editor.png");
+    writePng (screen.capture (editorArea()), "host-editor.png");
 }
 
 TEST_F (HostEditor, MenuOpensAndAboutShowsAndHides)
@@ -248,16 +157,16 @@ TEST_F (HostEditor, MenuOpensAndAboutShowsAndHides)
 
     // "About" is its first entry.
     clickInShot ({ menuButtonCentre.x + 30, menuArea.getY() + 12 });
-    DisplayDriver::pump (600);
+    XTestDriver::pump (600);
     const auto about = shot();
-    writePng (screen.grab (editorArea()), "host-about-overlay.png");
+    writePng (screen.capture (editorArea()), "host-about-overlay.png");
 
     const auto local = editorArea().withZeroOrigin();
     EXPECT_GT (changedShare (before, about, local), 0.3) << "the overlay covers the editor";
 
     // A click outside the link hides it again.
     screen.click (onEditor (20, 100));
-    DisplayDriver::pump (600);
+    XTestDriver::pump (600);
     const auto after = shot();
     EXPECT_LT (changedShare (before, after, local), 0.02);
 }
@@ -276,8 +185,8 @@ TEST_F (HostEditor, PresetChosenInTheListReachesTheHostsParameters)
     const int itemHeight = 19;
     const int brightY = juce::jmax (listArea.getY(), 21) + itemHeight + itemHeight / 2;
     clickInShot ({ presetBoxCentre.x, brightY });
-    DisplayDriver::pump (800);
+    XTestDriver::pump (800);
 
     EXPECT_NEAR (mix->getValue(), 0.6f, 1e-3f) << mix->getText (mix->getValue(), 20);
-    writePng (screen.grab (editorArea()), "host-preset-chosen.png");
+    writePng (screen.capture (editorArea()), "host-preset-chosen.png");
 }

@@ -5,19 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <dlfcn.h>
-
-#include "BareXServer.h"
+#include "HostTestSupport.h"
+#include "TestHome.h"
+#include "XTestDriver.h"
 
 namespace
 {
-// The bundle folder: the binary lives in <bundle>/Contents/<arch>-linux/.
-juce::String bundlePath()
-{
-    return juce::File (Q738_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
-}
+using hosttest::bundlePath;
+using hosttest::writePng;
 
 // One scanned description and a fresh instance per test, as a host makes them.
 class HostTest : public ::testing::Test
@@ -192,102 +187,6 @@ TEST_F (HostTest, ActivationOfARestoredSessionReportsItsLatency)
 // The plug-in's own window, as a host shows it.
 namespace
 {
-// A real pointer through the X server's test extension, loaded at run time so
-// that the test needs no development package of its own.
-class RealMouse
-{
-public:
-    RealMouse()
-    {
-        display = XOpenDisplay (nullptr);
-        library = dlopen ("libXtst.so.6", RTLD_NOW);
-        if (library != nullptr)
-        {
-            motion = reinterpret_cast<MotionFn> (dlsym (library, "XTestFakeMotionEvent"));
-            button = reinterpret_cast<ButtonFn> (dlsym (library, "XTestFakeButtonEvent"));
-        }
-    }
-
-    ~RealMouse()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-        if (library != nullptr)
-            dlclose (library);
-    }
-
-    bool isAvailable() const { return display != nullptr && motion != nullptr && button != nullptr; }
-
-    void moveTo (juce::Point<int> p)
-    {
-        motion (display, -1, p.x, p.y, 0);
-        XFlush (display);
-        pump (30);
-    }
-
-    void press (bool down)
-    {
-        button (display, 1, down ? 1 : 0, 0);
-        XFlush (display);
-        pump (30);
-    }
-
-    void click (juce::Point<int> p)
-    {
-        moveTo (p);
-        press (true);
-        press (false);
-    }
-
-    void drag (juce::Point<int> from, juce::Point<int> by)
-    {
-        moveTo (from);
-        press (true);
-        for (int i = 1; i <= 10; ++i)
-            moveTo (from + by * i / 10);
-        press (false);
-    }
-
-    // What the screen shows in the area (no compositor under Xvfb: the
-    // root window holds every mapped window's pixels).
-    juce::Image capture (juce::Rectangle<int> area) const
-    {
-        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-        auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
-                             (unsigned) area.getHeight(), AllPlanes, ZPixmap);
-        if (x == nullptr)
-            return {};
-        for (int py = 0; py < area.getHeight(); ++py)
-            for (int px = 0; px < area.getWidth(); ++px)
-            {
-                const auto v = XGetPixel (x, px, py);
-                image.setPixelAt (px, py, juce::Colour ((juce::uint8) ((v >> 16) & 0xff), (juce::uint8) ((v >> 8) & 0xff),
-                                                        (juce::uint8) (v & 0xff)));
-            }
-        XDestroyImage (x);
-        return image;
-    }
-
-    static void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
-
-private:
-    using MotionFn = int (*) (Display*, int, int, int, unsigned long);
-    using ButtonFn = int (*) (Display*, unsigned int, int, unsigned long);
-
-    Display* display = nullptr;
-    void* library = nullptr;
-    MotionFn motion = nullptr;
-    ButtonFn button = nullptr;
-};
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    juce::File file (juce::String (Q738_HOST_SNAPSHOT_DIR) + "/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 // The plug-in's editor in a top-level window of its own, at (40, 30).
 struct OpenEditor
 {
@@ -298,7 +197,7 @@ struct OpenEditor
         editor->setTopLeftPosition (40, 30);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        RealMouse::pump (600);
+        XTestDriver::pump (600);
     }
 
     ~OpenEditor()
@@ -306,7 +205,7 @@ struct OpenEditor
         if (editor != nullptr)
             editor->removeFromDesktop();
         editor.reset();
-        RealMouse::pump (50);
+        XTestDriver::pump (50);
     }
 
     // A point of the plug-in's window given on its doubled design grid
@@ -329,7 +228,7 @@ constexpr int bypassIndex = 1, voicingIndex = 21;
 
 TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
 {
-    RealMouse mouse;
+    XTestDriver mouse;
     ASSERT_TRUE (mouse.isAvailable()) << "needs an X display with the XTEST extension";
     instance->prepareToPlay (48000.0, 512);
 
@@ -338,41 +237,41 @@ TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
     auto& editor = *window.editor;
     EXPECT_EQ (editor.getWidth(), 240);   // the skinned strip, not a generic parameter list
     EXPECT_EQ (editor.getHeight(), 689);
-    writePng (mouse.capture (editor.getScreenBounds()), "host-editor-closed-1x");
+    writePng (mouse.capture (editor.getScreenBounds()), "host-editor-closed-1x.png");
 
     // The host resizes; the plug-in keeps its proportions. Then back.
     const auto resizeAndSnap = [&] (juce::Point<int> asked, double designWidth, const juce::String& name)
     {
         const auto before = editor.getBounds();
         editor.setSize (asked.x, asked.y);
-        RealMouse::pump (300);
+        XTestDriver::pump (300);
         EXPECT_NEAR (aspectOf (editor), designWidth / 689.0, 0.01) << editor.getWidth() << " x " << editor.getHeight();
         EXPECT_GT (editor.getHeight(), 689);
         writePng (mouse.capture (editor.getScreenBounds()), name);
         editor.setSize (before.getWidth(), before.getHeight());
-        RealMouse::pump (300);
+        XTestDriver::pump (300);
     };
-    resizeAndSnap ({ 330, 900 }, 240.0, "host-editor-closed-large");
+    resizeAndSnap ({ 330, 900 }, 240.0, "host-editor-closed-large.png");
 
     // A real click on the graph-panel switch opens the panel through the fade.
     mouse.click (window.onGrid (454.0f + 13.0f, 150.0f + 41.0f, 240.0f));
-    RealMouse::pump (1000);
+    XTestDriver::pump (1000);
     EXPECT_EQ (editor.getWidth(), 840);
     EXPECT_EQ (editor.getHeight(), 689);
-    RealMouse::pump (500);
-    writePng (mouse.capture (editor.getScreenBounds()), "host-editor-open-1x");
+    XTestDriver::pump (500);
+    writePng (mouse.capture (editor.getScreenBounds()), "host-editor-open-1x.png");
 
-    resizeAndSnap ({ 1100, 900 }, 840.0, "host-editor-open-large");
+    resizeAndSnap ({ 1100, 900 }, 840.0, "host-editor-open-large.png");
 
     // And closes it again.
     mouse.click (window.onGrid (454.0f + 13.0f, 150.0f + 41.0f, 840.0f));
-    RealMouse::pump (1000);
+    XTestDriver::pump (1000);
     EXPECT_EQ (editor.getWidth(), 240);
 }
 
 TEST_F (HostTest, RealMouseOnTheEditorChangesWhatTheHostSees)
 {
-    RealMouse mouse;
+    XTestDriver mouse;
     ASSERT_TRUE (mouse.isAvailable());
     OpenEditor window (*instance);
     ASSERT_NE (window.editor, nullptr);
@@ -381,13 +280,13 @@ TEST_F (HostTest, RealMouseOnTheEditorChangesWhatTheHostSees)
     // Bypass switch: a click flips it.
     const auto bypassBefore = params[bypassIndex]->getValue();
     mouse.click (window.onGrid (7.0f + 22.0f, 1334.0f + 19.0f, 240.0f));
-    RealMouse::pump (200);
+    XTestDriver::pump (200);
     EXPECT_NE (params[bypassIndex]->getValue(), bypassBefore);
 
     // Voicing knob: an upward drag turns it up.
     const auto voicingBefore = params[voicingIndex]->getValue();
     mouse.drag (window.onGrid (35.0f + 50.0f, 405.0f + 55.0f, 240.0f), { 0, -40 });
-    RealMouse::pump (200);
+    XTestDriver::pump (200);
     EXPECT_GT (params[voicingIndex]->getValue(), voicingBefore + 0.05f);
 }
 
@@ -402,7 +301,7 @@ TEST_F (HostTest, EditorClosesAndReopensTwentyTimesWithoutALeak)
         {
             OpenEditor window (*instance);
             ASSERT_NE (window.editor, nullptr) << i;
-            RealMouse::pump (i % 5 == 0 ? 300 : 50);
+            XTestDriver::pump (i % 5 == 0 ? 300 : 50);
         }
         return;
     }
@@ -425,24 +324,11 @@ TEST_F (HostTest, EditorClosesAndReopensTwentyTimesWithoutALeak)
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-
-    // The plug-in keeps a presets folder under the documents folder: keep the
-    // test's away from the user's.
-    char pattern[] = "/tmp/q738-host-XXXXXX";
-    if (const char* home = ::mkdtemp (pattern))
-    {
-        ::setenv ("HOME", home, 1);
-        ::unsetenv ("XDG_CONFIG_HOME");
-    }
+    const testutil::TemporaryHome home ("q738-host");
 
     // Before JUCE first talks to the X server.
     prepareBareXServer();
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        result = RUN_ALL_TESTS();
-    }
-    juce::File (juce::String (pattern)).deleteRecursively();
-    return result;
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
 }
