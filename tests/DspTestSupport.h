@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -120,5 +121,33 @@ inline void fillNoise (juce::AudioBuffer<double>& b, juce::int64 seed)
     for (int c = 0; c < b.getNumChannels(); ++c)
         for (int i = 0; i < b.getNumSamples(); ++i)
             b.setSample (c, i, 2.0 * r.nextDouble() - 1.0);
+}
+
+// A filter fed one non-finite sample (in every channel, at `where`) gives in
+// the next block exactly what its twin that never saw it gives. Both come
+// prepared alike and settled.
+template <typename Filter>
+::testing::AssertionResult forgetsNonFiniteInput (Filter& hit, Filter& clean, int numChannels, int where, double value)
+{
+    juce::AudioBuffer<double> b (numChannels, 512);
+    fillNoise (b, 5);
+    for (int ch = 0; ch < numChannels; ++ch)
+        b.setSample (ch, where, value);
+    hit.process (b);
+
+    juce::AudioBuffer<double> next (numChannels, 512), reference (numChannels, 512);
+    fillNoise (next, 6);
+    reference.makeCopyOf (next);
+    hit.process (next);
+    clean.process (reference);
+
+    if (! isAllFinite (next))
+        return ::testing::AssertionFailure() << "the next block is not finite";
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < 512; ++i)
+            if (! juce::exactlyEqual (next.getSample (ch, i), reference.getSample (ch, i)))
+                return ::testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": "
+                                                     << next.getSample (ch, i) << " against " << reference.getSample (ch, i);
+    return ::testing::AssertionSuccess();
 }
 } // namespace dsptest

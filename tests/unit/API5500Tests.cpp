@@ -419,22 +419,7 @@ TEST (API5500, NonFiniteInputDoesNotOutliveItsBlock)
                 Svf hit ("hit"), clean ("clean");
                 setUp (hit, 48000.0, mode, 500.0, 0.9, 0.7);
                 setUp (clean, 48000.0, mode, 500.0, 0.9, 0.7);
-
-                juce::AudioBuffer<double> b (1, 512);
-                dsptest::fillNoise (b, 5);
-                b.setSample (0, where, v);
-                hit.process (b);
-
-                // The next block comes out exactly as from a filter that never saw it.
-                juce::AudioBuffer<double> next (1, 512), reference (1, 512);
-                dsptest::fillNoise (next, 6);
-                reference.makeCopyOf (next);
-                hit.process (next);
-                clean.process (reference);
-
-                ASSERT_TRUE (dsptest::isAllFinite (next));
-                for (int i = 0; i < 512; ++i)
-                    ASSERT_EQ (next.getSample (0, i), reference.getSample (0, i)) << i;
+                ASSERT_TRUE (dsptest::forgetsNonFiniteInput (hit, clean, 1, where, v));
             }
 }
 

@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "Identifiers.h"
@@ -84,6 +85,22 @@ inline std::vector<double> sine (double frequency, double rate, double amplitude
     std::vector<double> x ((size_t) numSamples);
     for (int i = 0; i < numSamples; ++i)
         x[(size_t) i] = amplitude * std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate);
+    return x;
+}
+
+// Uniform white noise in [-0.5, 0.5), the same for a given seed.
+template <typename Sample = double>
+std::vector<Sample> noise (int numSamples, int seed)
+{
+    juce::Random random (seed);
+    std::vector<Sample> x ((size_t) numSamples);
+    for (auto& v : x)
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            v = random.nextFloat() - 0.5f;
+        else
+            v = random.nextDouble() - 0.5;
+    }
     return x;
 }
 

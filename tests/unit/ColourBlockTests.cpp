@@ -35,6 +35,19 @@ void expectSame (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<dou
         }
 }
 
+// A pair's definition: its soft clip over each channel's whole block, then
+// its sine fold sample by sample across the channels.
+template <typename Pair>
+void softClipThenFold (Pair& reference, juce::AudioBuffer<double>& b)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            reference.getSoftClipUnit().processSample (*b.getWritePointer (ch, i), ch);
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            reference.getSineFoldUnit().processSample (*b.getWritePointer (ch, i), ch);
+}
+
 const juce::dsp::ProcessSpec spec { 48000.0, 700, 3 };
 } // namespace
 
@@ -95,12 +108,7 @@ TEST (ColourBlocks, SectionsEqualTheirPerSampleDefinition)
 
         auto a = testSignal (3, n), b = a;
         pair.process (a);
-        for (int ch = 0; ch < 3; ++ch)
-            for (int i = 0; i < n; ++i)
-                reference.getSoftClipUnit().processSample (*b.getWritePointer (ch, i), ch);
-        for (int i = 0; i < n; ++i)
-            for (int ch = 0; ch < 3; ++ch)
-                reference.getSineFoldUnit().processSample (*b.getWritePointer (ch, i), ch);
+        softClipThenFold (reference, b);
         b.applyGain (juce::Decibels::decibelsToGain ((double) reference.getGainDb()));
         expectSame (a, b);
     }
@@ -114,12 +122,7 @@ TEST (ColourBlocks, SectionsEqualTheirPerSampleDefinition)
         }
         auto a = testSignal (3, n), b = a;
         pair.process (a);
-        for (int ch = 0; ch < 3; ++ch)
-            for (int i = 0; i < n; ++i)
-                reference.getSoftClipUnit().processSample (*b.getWritePointer (ch, i), ch);
-        for (int i = 0; i < n; ++i)
-            for (int ch = 0; ch < 3; ++ch)
-                reference.getSineFoldUnit().processSample (*b.getWritePointer (ch, i), ch);
+        softClipThenFold (reference, b);
         b.applyGain (reference.getGain());
         expectSame (a, b);
     }

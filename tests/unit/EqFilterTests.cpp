@@ -524,24 +524,7 @@ TEST (EqFilter, NonFiniteInputDoesNotOutliveItsBlock)
                     f->setGain (0.5f, -1.0f);
                     settle (*f);
                 }
-
-                juce::AudioBuffer<double> b (2, 512);
-                dsptest::fillNoise (b, 5);
-                b.setSample (0, where, v);
-                b.setSample (1, where, v);
-                hit.process (b);
-
-                juce::AudioBuffer<double> next (2, 512), reference (2, 512);
-                dsptest::fillNoise (next, 6);
-                reference.makeCopyOf (next);
-                hit.process (next);
-                clean.process (reference);
-
-                ASSERT_TRUE (dsptest::isAllFinite (next));
-
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < 512; ++i)
-                        ASSERT_EQ (next.getSample (ch, i), reference.getSample (ch, i)) << ch << " " << i;
+                ASSERT_TRUE (dsptest::forgetsNonFiniteInput (hit, clean, 2, where, v));
             }
 }
 

@@ -40,15 +40,6 @@ std::vector<LatencyCase> latencyCases()
                 cases.push_back ({ rate, os != 0, hammer != 0, (os && hammer) ? stages : -1 });
     return cases;
 }
-
-std::vector<float> noise (int n, int seed)
-{
-    juce::Random random (seed);
-    std::vector<float> x ((size_t) n);
-    for (auto& v : x)
-        v = random.nextFloat() - 0.5f;
-    return x;
-}
 } // namespace
 
 TEST (Latency, ReportedLatencyFollowsOversamplingHammerAndRate)
@@ -181,7 +172,7 @@ TEST (Latency, BypassOutputIsTheInputDelayedByTheLatency)
                 const int latency = p.getLatencySamples();
                 EXPECT_EQ (latency, osAndHammer ? oversamplerLatency (rate < 88200.0 ? 2 : 1) : 0);
 
-                const auto x = noise (4096, 3);
+                const auto x = noise<float> (4096, 3);
                 std::vector<float> y;
                 juce::AudioBuffer<float> buffer (2, 256);
                 juce::MidiBuffer midi;
@@ -215,10 +206,7 @@ TEST (Latency, DryPathOfTheMixIsDelayedLikeTheOversampledPath)
     const int latency = c.chain->getLatencySamples();
     ASSERT_EQ (latency, oversamplerLatency (2));
 
-    juce::Random random (11);
-    std::vector<double> x (48000);
-    for (auto& v : x)
-        v = random.nextDouble() - 0.5;
+    const auto x = noise (48000, 11);
     const auto y = c.run (x);
     for (size_t i = 24000; i < x.size(); ++i)
         ASSERT_NEAR (y[i], x[i - (size_t) latency], 1e-12) << i;

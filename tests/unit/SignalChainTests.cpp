@@ -222,10 +222,7 @@ TEST (SignalChain, BypassPassesTheDryInput)
     c.set (ids::outgain, -12.0f);
     c.set (ids::bypass, 1.0f);
 
-    juce::Random random (7);
-    std::vector<double> x (4096);
-    for (auto& v : x)
-        v = random.nextDouble() - 0.5;
+    const auto x = noise (4096, 7);
     const auto y = c.run (x);
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ (y[i], x[i]) << i;
