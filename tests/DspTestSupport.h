@@ -146,8 +146,8 @@ template <typename Filter>
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < 512; ++i)
             if (! juce::exactlyEqual (next.getSample (ch, i), reference.getSample (ch, i)))
-                return ::testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": "
-                                                     << next.getSample (ch, i) << " against " << reference.getSample (ch, i);
+                return ::testing::AssertionFailure() << "channel " << ch << ", sample " << i << ": " << next.getSample (ch, i)
+                                                     << " against " << reference.getSample (ch, i);
     return ::testing::AssertionSuccess();
 }
 } // namespace dsptest

@@ -104,6 +104,16 @@ struct LookAndSlider
             look.timerCallback (timerId);
     }
 
+    // Ticks the timer while it runs, twenty times at the most; returns how
+    // many ticks it took to stop.
+    int tickWhileRunning (int timerId)
+    {
+        int ticks = 0;
+        for (; look.isTimerRunning (timerId) && ticks < 20; ++ticks)
+            look.timerCallback (timerId);
+        return ticks;
+    }
+
     LAFs::SliderLAF look;
     juce::Component parent;
     juce::Slider slider;
@@ -266,13 +276,7 @@ TEST (SliderLAF, TextBoxFadesInOnHoverAndOutAfterLeaving)
     ls.look.mouseEnter (mouseEvent (ls.slider, {}, { 50, 50 }));
     EXPECT_TRUE (ls.look.isTimerRunning (LAFs::SliderLAF::fadeInTimerId));
     EXPECT_EQ (ls.look.getTimerInterval (LAFs::SliderLAF::fadeInTimerId), 25);
-    int ticks = 0;
-    while (ls.look.isTimerRunning (LAFs::SliderLAF::fadeInTimerId) && ticks < 20)
-    {
-        ls.tick (LAFs::SliderLAF::fadeInTimerId);
-        ++ticks;
-    }
-    EXPECT_EQ (ticks, 5);
+    EXPECT_EQ (ls.tickWhileRunning (LAFs::SliderLAF::fadeInTimerId), 5);
     EXPECT_EQ (box->getAlpha(), 1.0f);
 
     // Leaving: the leave check hands over to the fade-out, which takes ten ticks.
@@ -282,13 +286,7 @@ TEST (SliderLAF, TextBoxFadesInOnHoverAndOutAfterLeaving)
     EXPECT_FALSE (ls.look.isTimerRunning (LAFs::SliderLAF::leaveCheckTimerId));
     EXPECT_TRUE (ls.look.isTimerRunning (LAFs::SliderLAF::fadeOutTimerId));
     EXPECT_EQ (ls.look.getTimerInterval (LAFs::SliderLAF::fadeOutTimerId), 50);
-    ticks = 0;
-    while (ls.look.isTimerRunning (LAFs::SliderLAF::fadeOutTimerId) && ticks < 20)
-    {
-        ls.tick (LAFs::SliderLAF::fadeOutTimerId);
-        ++ticks;
-    }
-    EXPECT_EQ (ticks, 10);
+    EXPECT_EQ (ls.tickWhileRunning (LAFs::SliderLAF::fadeOutTimerId), 10);
     EXPECT_EQ (box->getAlpha(), 0.0f);
 
     // Coming back during a fade-out stops it and fades in again.

@@ -306,31 +306,24 @@ TEST (CompensationDelay, PushPopAndPeek)
 
 TEST (CompensationDelay, ExtraOrUnpreparedChannelsPassUnchanged)
 {
-    // Four channels: only the first two are delayed.
-    CompensationDelay quad (500);
-    quad.prepare ({ 48000.0, 64, 4 });
-    quad.setDelay (2.0);
-    auto b = noiseBlock (4, 64, 3);
-    const auto in = b;
-    quad.process (b);
-    for (int i = 0; i < 64; ++i)
+    // Four channels: only the first two are delayed. Prepared for one channel,
+    // fed two: the second one passes unchanged.
+    struct Case { int prepared, fed, delayed; unsigned seed; };
+    for (const auto& k : { Case { 4, 4, 2, 3 }, Case { 1, 2, 1, 4 } })
     {
-        EXPECT_EQ (b.getSample (0, i), i >= 2 ? in.getSample (0, i - 2) : 0.0);
-        EXPECT_EQ (b.getSample (2, i), in.getSample (2, i));
-        EXPECT_EQ (b.getSample (3, i), in.getSample (3, i));
-    }
-
-    // Prepared for one channel, fed two: the second one passes unchanged.
-    CompensationDelay mono (500);
-    mono.prepare ({ 48000.0, 64, 1 });
-    mono.setDelay (2.0);
-    auto s = noiseBlock (2, 64, 4);
-    const auto sIn = s;
-    mono.process (s);
-    for (int i = 0; i < 64; ++i)
-    {
-        EXPECT_EQ (s.getSample (0, i), i >= 2 ? sIn.getSample (0, i - 2) : 0.0);
-        EXPECT_EQ (s.getSample (1, i), sIn.getSample (1, i));
+        SCOPED_TRACE (juce::String (k.prepared) + " prepared, " + juce::String (k.fed) + " fed");
+        CompensationDelay d (500);
+        d.prepare ({ 48000.0, 64, (juce::uint32) k.prepared });
+        d.setDelay (2.0);
+        auto b = noiseBlock (k.fed, 64, k.seed);
+        const auto in = b;
+        d.process (b);
+        for (int ch = 0; ch < k.fed; ++ch)
+            for (int i = 0; i < 64; ++i)
+            {
+                const double delayed = i >= 2 ? in.getSample (ch, i - 2) : 0.0;
+                EXPECT_EQ (b.getSample (ch, i), ch < k.delayed ? delayed : in.getSample (ch, i)) << ch << " " << i;
+            }
     }
 }
 
