@@ -127,6 +127,28 @@ void SubProcessor::prepareEqBands (const juce::dsp::ProcessSpec& s)
     subsonicFilter.setFrequency ((float) subsonicFrequency, (float) subsonicFrequency);
 }
 
+void SubProcessor::prepareHammerUnits (const juce::dsp::ProcessSpec& s, ShaperPair& shapers,
+                                       HarmonicStage& harmonics, Q_615& saturatorUnit)
+{
+    shapers.prepare (s);
+    shapers.setAmounts (0.023f, 0.023f);
+    harmonics.prepare (s);
+    harmonics.setUp (0.019f, 0.023f, 0.023f);
+    saturatorUnit.prepare (s);
+    saturatorUnit.setMode (1);
+    saturatorUnit.setCutoff (11.0f);
+}
+
+void SubProcessor::prepareShelves (const juce::dsp::ProcessSpec& s, API5500<double>& low, API5500<double>& high)
+{
+    low.mode = 2;
+    high.mode = 3;
+    low.prepare (s);
+    high.prepare (s);
+    low.gainSmoothing = true;
+    high.gainSmoothing = true;
+}
+
 void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     // Keep blocks out while the stages are rebuilt: announce the prepare, then
@@ -186,21 +208,10 @@ void SubProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
     hammerGainDb.reset (s.sampleRate, (double) 0.001f);
 
     // 7. Hammer stages.
-    shaperPair.prepare (s);
-    shaperPair.setAmounts (0.023f, 0.023f);
-    hammerHarmonics.prepare (s);
-    hammerHarmonics.setUp (0.019f, 0.023f, 0.023f);
-    saturator->prepare (s);
-    saturator->setMode (1);
-    saturator->setCutoff (11.0f);
+    prepareHammerUnits (s, shaperPair, hammerHarmonics, *saturator);
 
     // 8. Shelves.
-    lowShelf.mode = 2;
-    highShelf.mode = 3;
-    lowShelf.prepare (s);
-    highShelf.prepare (s);
-    lowShelf.gainSmoothing = true;
-    highShelf.gainSmoothing = true;
+    prepareShelves (s, lowShelf, highShelf);
 
     // 9. Oversampling.
     prepareOversampling (s);

@@ -126,6 +126,12 @@ public:
 
     void timerCallback (int timerID) override;
 
+    // The fixed set-up of the Hammer section's units and of the two shelves,
+    // in one place for the chain and for anything that models its stages.
+    static void prepareHammerUnits (const juce::dsp::ProcessSpec& s, ShaperPair& shapers,
+                                    HarmonicStage& harmonics, Q_615& saturatorUnit);
+    static void prepareShelves (const juce::dsp::ProcessSpec& s, API5500<double>& low, API5500<double>& high);
+
     //==============================================================================
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 

@@ -19,6 +19,7 @@
 #include "dsp/Q_615.h"
 #include "dsp/ShaperPair.h"
 #include "dsp/VoicingDrive.h"
+#include "SubProcessor.h"
 
 #include <array>
 #include <chrono>
@@ -126,20 +127,8 @@ struct ChainModel
         transformerTone.gainSmoothing = true;
         transformerHighPass.gainSmoothing = true;
 
-        shaperPair.prepare (spec);
-        shaperPair.setAmounts (0.023f, 0.023f);
-        hammerHarmonics.prepare (spec);
-        hammerHarmonics.setUp (0.019f, 0.023f, 0.023f);
-        saturator->prepare (spec);
-        saturator->setMode (1);
-        saturator->setCutoff (11.0f);
-
-        lowShelf.mode = 2;
-        highShelf.mode = 3;
-        lowShelf.prepare (spec);
-        highShelf.prepare (spec);
-        lowShelf.gainSmoothing = true;
-        highShelf.gainSmoothing = true;
+        SubProcessor::prepareHammerUnits (spec, shaperPair, hammerHarmonics, *saturator);
+        SubProcessor::prepareShelves (spec, lowShelf, highShelf);
         lowShelf.frequency = 100.0;
         lowShelf.updateCoefficients();
         highShelf.frequency = 10000.0;
