@@ -329,22 +329,28 @@ bool MeterBank::release (int channel)
     return true;
 }
 
+namespace
+{
+// A side's level: the mean of both channels when there are two, else the left.
+template <typename Smoother>
+float sideLevel (const Smoother& l, const Smoother& r, int channels)
+{
+    if (channels > 1)
+        return (float) ((l.getCurrentValue() + r.getCurrentValue()) * 0.5);
+    return (float) l.getCurrentValue();
+}
+} // namespace
+
 float MeterBank::getPeakLevel (Side side, int mainChannels)
 {
     drain();
-    const auto& l = side == Side::input ? peakHoldInL : peakHoldOutL;
-    const auto& r = side == Side::input ? peakHoldInR : peakHoldOutR;
-    if (mainChannels > 1)
-        return (float) ((l.getCurrentValue() + r.getCurrentValue()) * 0.5);
-    return (float) l.getCurrentValue();
+    return side == Side::input ? sideLevel (peakHoldInL, peakHoldInR, mainChannels)
+                               : sideLevel (peakHoldOutL, peakHoldOutR, mainChannels);
 }
 
 float MeterBank::getFastLevel (Side side, int totalInputChannels)
 {
     drain();
-    const auto& l = side == Side::input ? fastInL : fastOutL;
-    const auto& r = side == Side::input ? fastInR : fastOutR;
-    if (totalInputChannels > 1)
-        return (float) ((l.getCurrentValue() + r.getCurrentValue()) * 0.5);
-    return (float) l.getCurrentValue();
+    return side == Side::input ? sideLevel (fastInL, fastInR, totalInputChannels)
+                               : sideLevel (fastOutL, fastOutR, totalInputChannels);
 }
