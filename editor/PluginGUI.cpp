@@ -115,9 +115,9 @@ PluginGUI::PluginGUI (PluginProcessor& processorToUse)
       hsFreq (ids::hsfreq),
       hsGain (ids::hsgain)
 {
-    // The faceplate covers the strip: the editor behind it needs no repaint
-    // when a control or readout inside changes.
-    setOpaque (true);
+    // Not opaque, although the faceplate covers it: the editor re-synchronises
+    // after a preset load in its own paint, which JUCE skips wherever an
+    // opaque child covers it (with the panel closed, the whole window).
 
     bypass.setName (ids::bypass);
     polarity.setName (ids::polarity);

@@ -292,10 +292,10 @@ TEST_F (EditorShell, PresetLoadResynchronisesAtTheNextPaint)
     processor->setExtraSetting (8.0, ids::iirrange, ids::extraTag);
     processor->setExtraSetting (999, ids::wwidth, ids::extraTag);
 
+    // Painted as the window paints it: with the panel closed the strip
+    // covers the whole editor, and the editor must still get its paint call.
     editor.pluginGUI.presetLoaded = true;
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-    juce::Graphics g (image);
-    editor.paint (g);
+    editor.createComponentSnapshot (editor.getLocalBounds());
     pump (30);
 
     EXPECT_FALSE (editor.pluginGUI.presetLoaded);
