@@ -182,10 +182,10 @@ float PluginEditor::scaleX (float units) const
 
 void PluginEditor::placeButton (int x, int y, int width, int height, juce::Button& button, LAFs::ButtonLAF& look)
 {
-    const float sx = 0.5f * (float) getWidth() / processor.baseWidth;
-    const float sy = 0.5f * (float) getHeight() / designHeight;
-    button.setBounds ((int) ((float) x * sx), (int) ((float) y * sy), (int) ((float) width * sx),
-                      (int) ((float) height * sy));
+    // Multiplied before dividing, so that a value on a pixel stays on it.
+    const auto gx = [this] (int v) { return (int) ((float) v * 0.5f * (float) getWidth() / processor.baseWidth); };
+    const auto gy = [this] (int v) { return (int) ((float) v * 0.5f * (float) getHeight() / designHeight); };
+    button.setBounds (gx (x), gy (y), gx (width), gy (height));
     look.setGeometry ((float) button.getWidth(), (float) button.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 

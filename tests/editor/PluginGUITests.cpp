@@ -188,6 +188,34 @@ TEST_F (ControlStrip, EveryControlSitsOnTheDesignGridAtOneAndTwiceTheDesignSize)
     EXPECT_TRUE (gui.dumpInfo.getBounds().isEmpty());
 }
 
+// Sizes between the whole scales, where a grid value lands exactly on a
+// pixel: the place is the grid rectangle times the size, rounded down.
+TEST_F (ControlStrip, ControlsLandOnTheirPixelAtEverySize)
+{
+    auto& editor = openEditor();
+    auto& gui = editor.pluginGUI;
+    const auto scaled = [] (juce::Rectangle<int> grid, int width, int height, int gridWidth)
+    {
+        const auto x = [&] (int v) { return (int) ((juce::int64) v * width / gridWidth); };
+        const auto y = [&] (int v) { return (int) ((juce::int64) v * height / 1378); };
+        return juce::Rectangle<int> (x (grid.getX()), y (grid.getY()), x (grid.getWidth()), y (grid.getHeight()));
+    };
+
+    for (const auto& size : { juce::Point<int> (252, 741), juce::Point<int> (280, 780), juce::Point<int> (312, 896),
+                              juce::Point<int> (500, 1435) })
+    {
+        editor.setSize (size.x, size.y);
+        ASSERT_EQ (gui.getBounds(), juce::Rectangle<int> (0, 0, size.x, size.y));
+        for (const auto& row : placedControls())
+            EXPECT_EQ (row.control (gui).getBounds(), scaled (row.grid, size.x, size.y, 480))
+                << row.name << " at " << size.x << " x " << size.y;
+        EXPECT_EQ (gui.presetBar.getBounds(), scaled ({ 0, 5, 400, 38 }, size.x, size.y, 480));
+        EXPECT_EQ (editor.menuButton.getBounds(), scaled ({ 426, 5, 46, 38 }, size.x, size.y, 480));
+        EXPECT_EQ (editor.hpfPosButton.getBounds(), scaled ({ 19, 911, 56, 84 }, size.x, size.y, 480));
+        EXPECT_EQ (editor.plotterButton.getBounds(), scaled ({ 454, 150, 26, 82 }, size.x, size.y, 480));
+    }
+}
+
 TEST_F (ControlStrip, LaterRowsLieAboveEarlierOnes)
 {
     auto& gui = openEditor().pluginGUI;
