@@ -8,6 +8,8 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
+
 PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       pluginGUI (processorToUse),
@@ -96,7 +98,8 @@ void PluginEditor::applyStoredSize()
 
     const auto sw = (float) (double) processor.getExtraSetting (ids::wwidth, ids::extraTag);
     const auto sh = (float) (double) processor.getExtraSetting (ids::wheight, ids::extraTag);
-    if (sw > 0.0f && sh > 0.0f)
+    // A side too large for a float is as unusable as a missing one.
+    if (sw > 0.0f && sh > 0.0f && std::isfinite (sw) && std::isfinite (sh))
     {
         // A stored size comes from files and hosts: bring it inside the
         // limits, scaled as a whole so that it keeps its proportions.
