@@ -448,9 +448,10 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
     auto& gui = openEditor().pluginGUI;
     pump (250);  // the first ticks enter step mode (all step toggles start on)
 
-    struct BandCase { PluginGUI::Band* band; int tableIndex; const juce::String& frequencyId; };
+    struct BandCase { PluginGUI::Band* band; int tableIndex; const juce::String& frequencyId; int steps; };
     const BandCase bands[] = {
-        { &gui.lb, 0, ids::eq1freq }, { &gui.lmb, 1, ids::eq2freq }, { &gui.hmb, 2, ids::eq3freq }, { &gui.hb, 3, ids::eq4freq },
+        { &gui.lb, 0, ids::eq1freq, 14 }, { &gui.lmb, 1, ids::eq2freq, 14 }, { &gui.hmb, 2, ids::eq3freq, 10 },
+        { &gui.hb, 3, ids::eq4freq, 9 },
     };
 
     for (const auto& b : bands)
@@ -460,6 +461,8 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
         ASSERT_TRUE (b.band->stepToggle.getToggleState());
         EXPECT_TRUE (b.band->stepped.isVisible());
         EXPECT_EQ ((int) b.band->stepped.getMaximum(), nominal.size() - 1);
+        EXPECT_EQ (nominal.size(), b.steps);
+        EXPECT_EQ (&b.band->nominal, &nominal);
 
         // Every step of the stepped slider lands the knob, and the
         // parameter, on that table entry.
