@@ -610,6 +610,91 @@ TEST_F (ControlStrip, SwitchedOffShelfAndBandGainsGreyOut)
     EXPECT_TRUE (gui.lb.gainLook.isLit());
 }
 
+// The end of each filter's range is its "OFF" step: the arc is lit only with
+// the filter switched on and its frequency off that step.
+TEST_F (ControlStrip, FilterArcsLightOnlyWhileOnAndOffTheOffStep)
+{
+    auto& gui = openEditor().pluginGUI;
+    struct Case { MToggleButton* filterSwitch; MSlider* frequency; LAFs::SliderLAF* look; bool offAtMaximum; };
+    const Case cases[] = { { &gui.lpSwitch, &gui.lpFreq, &gui.lpFreqLook, true },
+                           { &gui.hpSwitch, &gui.hpFreq, &gui.hpFreqLook, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.frequency->getName().toStdString());
+        const auto offStep = c.offAtMaximum ? c.frequency->getMaximum() : c.frequency->getMinimum();
+        const auto middle = c.frequency->proportionOfLengthToValue (0.5);
+
+        struct Step { bool on; double value; bool lit; };
+        for (const auto& step : { Step { true, middle, true }, Step { true, offStep, false }, Step { false, middle, false },
+                                  Step { true, middle, true } })
+        {
+            c.filterSwitch->setToggleState (step.on, juce::sendNotificationSync);
+            c.frequency->setValue (step.value, juce::sendNotificationSync);
+            pump (150);
+            EXPECT_EQ (c.look->isLit(), step.lit) << (step.on ? "on at " : "off at ") << step.value;
+        }
+    }
+}
+
+// A switched-off band lights the ring around its frequency knob, from 40 %
+// at the gain's minimum to full at its maximum; the strip's own painting.
+TEST_F (ControlStrip, SwitchedOffBandLightsItsRingBrighterAsItsGainRises)
+{
+    auto& editor = openEditor();
+    auto& gui = editor.pluginGUI;
+    editor.setSize (480, 1378);
+
+    const auto paintStrip = [&gui]
+    {
+        juce::Image image (juce::Image::RGB, gui.getWidth(), gui.getHeight(), true);
+        juce::Graphics g (image);
+        gui.paint (g);
+        return image;
+    };
+    // How much the picture changed, and where the change lies.
+    struct Change { double amount = 0.0; juce::Point<double> centre; };
+    const auto changeFrom = [] (const juce::Image& before, const juce::Image& after)
+    {
+        Change change;
+        double weight = 0.0;
+        for (int y = 0; y < before.getHeight(); y += 2)
+            for (int x = 0; x < before.getWidth(); x += 2)
+            {
+                const auto a = before.getPixelAt (x, y), b = after.getPixelAt (x, y);
+                const double d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                 + std::abs (a.getBlue() - b.getBlue());
+                change.amount += d;
+                change.centre += juce::Point<double> (x, y) * d;
+                weight += d;
+            }
+        if (weight > 0.0)
+            change.centre /= weight;
+        return change;
+    };
+
+    for (auto* band : { &gui.lb, &gui.lmb, &gui.hmb, &gui.hb })
+        band->bandSwitch.setToggleState (true, juce::sendNotificationSync);
+    const auto allOn = paintStrip();
+
+    for (auto* band : { &gui.lb, &gui.lmb, &gui.hmb, &gui.hb })
+    {
+        SCOPED_TRACE (band->gain.getName().toStdString());
+        band->bandSwitch.setToggleState (false, juce::sendNotificationSync);
+        band->gain.setValue (band->gain.getMinimum(), juce::sendNotificationSync);
+        const auto dim = changeFrom (allOn, paintStrip());
+        band->gain.setValue (band->gain.getMaximum(), juce::sendNotificationSync);
+        const auto bright = changeFrom (allOn, paintStrip());
+
+        EXPECT_GT (dim.amount, 0.0);
+        EXPECT_GT (bright.amount, 1.5 * dim.amount);
+        EXPECT_TRUE (band->frequency.getBounds().toDouble().contains (bright.centre)) << bright.centre.toString();
+
+        band->bandSwitch.setToggleState (true, juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ (changeFrom (allOn, paintStrip()).amount, 0.0);
+    }
+}
+
 TEST_F (ControlStrip, OversamplingNeedsHammerAndARateUpTo96k)
 {
     auto& gui = openEditor().pluginGUI;
