@@ -503,6 +503,58 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
     EXPECT_NEAR (raw (ids::eq1freq), lbTable[nearest], 0.5f);
 }
 
+// While a stepped slider covers its knob, the knob's look still hears the
+// mouse (its value box fades in and out), and only that band's look does.
+TEST_F (ControlStrip, MouseOverASteppedSliderReachesItsKnobsLook)
+{
+    auto& gui = openEditor().pluginGUI;
+    const std::array<PluginGUI::Band*, 4> bands { &gui.lb, &gui.lmb, &gui.hmb, &gui.hb };
+    const auto eventOn = [] (juce::Component& c)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 1.0f, 1.0f, 1.0f,
+                                 1.0f, &c, &c, now, {}, now, 0, false);
+    };
+    const auto running = [&bands] (int timerId)
+    {
+        juce::Array<bool> r;
+        for (auto* b : bands)
+            r.add (b->frequencyLook.isTimerRunning (timerId));
+        return r;
+    };
+    const auto stopAll = [&bands]
+    {
+        for (auto* b : bands)
+            for (int id : { (int) LAFs::SliderLAF::fadeInTimerId, (int) LAFs::SliderLAF::leaveCheckTimerId })
+                b->frequencyLook.stopTimer (id);
+    };
+
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        juce::Array<bool> only;
+        for (size_t j = 0; j < bands.size(); ++j)
+            only.add (i == j);
+
+        stopAll();
+        gui.mouseEnter (eventOn (bands[i]->stepped));
+        EXPECT_EQ (running (LAFs::SliderLAF::fadeInTimerId), only) << "enter " << i;
+
+        stopAll();
+        gui.mouseMove (eventOn (bands[i]->stepped));
+        EXPECT_EQ (running (LAFs::SliderLAF::fadeInTimerId), only) << "move " << i;
+
+        stopAll();
+        gui.mouseExit (eventOn (bands[i]->stepped));
+        EXPECT_EQ (running (LAFs::SliderLAF::leaveCheckTimerId), only) << "exit " << i;
+    }
+
+    // Events of any other control are not passed on.
+    stopAll();
+    gui.mouseEnter (eventOn (gui.lb.gain));
+    gui.mouseEnter (eventOn (gui.lb.frequency));
+    EXPECT_EQ (running (LAFs::SliderLAF::fadeInTimerId), juce::Array<bool> (false, false, false, false));
+}
+
 TEST_F (ControlStrip, StepTogglesSwitchTheGainInterval)
 {
     auto& gui = openEditor().pluginGUI;
