@@ -8,6 +8,8 @@
 
 #include <BinaryData.h>
 
+#include <cmath>
+
 PluginEditor::PluginEditor (PluginProcessor& processorToUse)
     : juce::AudioProcessorEditor (processorToUse),
       pluginGUI (processorToUse),
@@ -96,7 +98,8 @@ void PluginEditor::applyStoredSize()
 
     const auto sw = (float) (double) processor.getExtraSetting (ids::wwidth, ids::extraTag);
     const auto sh = (float) (double) processor.getExtraSetting (ids::wheight, ids::extraTag);
-    if (sw > 0.0f && sh > 0.0f)
+    // A side too large for a float is as unusable as a missing one.
+    if (sw > 0.0f && sh > 0.0f && std::isfinite (sw) && std::isfinite (sh))
     {
         // A stored size comes from files and hosts: bring it inside the
         // limits, scaled as a whole so that it keeps its proportions.
@@ -182,10 +185,10 @@ float PluginEditor::scaleX (float units) const
 
 void PluginEditor::placeButton (int x, int y, int width, int height, juce::Button& button, LAFs::ButtonLAF& look)
 {
-    const float sx = 0.5f * (float) getWidth() / processor.baseWidth;
-    const float sy = 0.5f * (float) getHeight() / designHeight;
-    button.setBounds ((int) ((float) x * sx), (int) ((float) y * sy), (int) ((float) width * sx),
-                      (int) ((float) height * sy));
+    // Multiplied before dividing, so that a value on a pixel stays on it.
+    const auto gx = [this] (int v) { return (int) ((float) v * 0.5f * (float) getWidth() / processor.baseWidth); };
+    const auto gy = [this] (int v) { return (int) ((float) v * 0.5f * (float) getHeight() / designHeight); };
+    button.setBounds (gx (x), gy (y), gx (width), gy (height));
     look.setGeometry ((float) button.getWidth(), (float) button.getHeight(), 0.0f, 0.0f, 0.0f, 0.0f);
 }
 

@@ -115,9 +115,9 @@ PluginGUI::PluginGUI (PluginProcessor& processorToUse)
       hsFreq (ids::hsfreq),
       hsGain (ids::hsgain)
 {
-    // The faceplate covers the strip: the editor behind it needs no repaint
-    // when a control or readout inside changes.
-    setOpaque (true);
+    // Not opaque, although the faceplate covers it: the editor re-synchronises
+    // after a preset load in its own paint, which JUCE skips wherever an
+    // opaque child covers it (with the panel closed, the whole window).
 
     bypass.setName (ids::bypass);
     polarity.setName (ids::polarity);
@@ -397,29 +397,38 @@ void PluginGUI::setUpButton (MToggleButton& button, LAFs::ButtonLAF& look)
 }
 
 //==============================================================================
+// Multiplied before dividing: a grid value that falls exactly on a pixel
+// stays on it, where a rounded scale factor would land a pixel short.
+float PluginGUI::gridToX (float units) const
+{
+    return units * 0.5f * (float) getWidth() / designWidth;
+}
+
+float PluginGUI::gridToY (float units) const
+{
+    return units * 0.5f * (float) getHeight() / designHeight;
+}
+
 void PluginGUI::placeComponent (int x, int y, int w, int h, juce::Component& component)
 {
-    const float sx = 0.5f * (float) getWidth() / designWidth;
-    const float sy = 0.5f * (float) getHeight() / designHeight;
-    component.setBounds ((int) ((float) x * sx), (int) ((float) y * sy), (int) ((float) w * sx), (int) ((float) h * sy));
+    component.setBounds ((int) gridToX ((float) x), (int) gridToY ((float) y), (int) gridToX ((float) w),
+                         (int) gridToY ((float) h));
 }
 
 void PluginGUI::placeButton (int x, int y, int w, int h, juce::Button& button, LAFs::ButtonLAF& look,
                              float g1, float g2, float g3, float g4)
 {
     placeComponent (x, y, w, h, button);
-    const float sx = 0.5f * (float) getWidth() / designWidth;
-    const float sy = 0.5f * (float) getHeight() / designHeight;
-    look.setGeometry ((float) button.getWidth(), (float) button.getHeight(), g1 * sx, g2 * sy, g3 * sx, g4 * sy);
+    look.setGeometry ((float) button.getWidth(), (float) button.getHeight(), gridToX (g1), gridToY (g2), gridToX (g3),
+                      gridToY (g4));
 }
 
 void PluginGUI::placeSlider (int x, int y, int w, int h, MSlider& slider, LAFs::SliderLAF& look,
                              float g1, float g2, float g3, float g4)
 {
     placeComponent (x, y, w, h, slider);
-    const float sx = 0.5f * (float) getWidth() / designWidth;
-    const float sy = 0.5f * (float) getHeight() / designHeight;
-    look.setGeometry ((float) slider.getWidth(), (float) slider.getHeight(), g1 * sx, g2 * sy, g3 * sx, g4 * sy);
+    look.setGeometry ((float) slider.getWidth(), (float) slider.getHeight(), gridToX (g1), gridToY (g2), gridToX (g3),
+                      gridToY (g4));
 
     const auto height = (float) slider.getHeight();
     slider.setMouseDragSensitivity (juce::jmax (1, (int) height));

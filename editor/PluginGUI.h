@@ -218,6 +218,9 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
 
 private:
+    float gridToX (float units) const;
+    float gridToY (float units) const;
+
     void addRow (MSlider& slider, LAFs::SliderLAF& look, int x, int y, int w, int h);
     void addRow (MToggleButton& button, LAFs::ButtonLAF& look, int x, int y, int w, int h);
     void addRow (juce::Component& component, int x, int y, int w, int h);

@@ -2,6 +2,7 @@
 #include "Identifiers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -97,6 +98,8 @@ TEST_F (EditorShell, StoredSizeIsBroughtInsideTheLimitsKeepingItsShape)
         { 0.0, 1378.0, { 240, 689 } },       // one side missing: the design size
         { 2400.0, 6890.0, { 677, 1944 } },   // too tall: scaled down to the display
         { 120.0, 344.5, { 240, 689 } },      // too small: the design size
+        { 1e39, 1378.0, { 240, 689 } },      // beyond any window (infinite as a float): ignored
+        { 480.0, std::numeric_limits<double>::quiet_NaN(), { 240, 689 } },
     };
     for (const auto& c : cases)
     {
@@ -292,10 +295,10 @@ TEST_F (EditorShell, PresetLoadResynchronisesAtTheNextPaint)
     processor->setExtraSetting (8.0, ids::iirrange, ids::extraTag);
     processor->setExtraSetting (999, ids::wwidth, ids::extraTag);
 
+    // Painted as the window paints it: with the panel closed the strip
+    // covers the whole editor, and the editor must still get its paint call.
     editor.pluginGUI.presetLoaded = true;
-    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
-    juce::Graphics g (image);
-    editor.paint (g);
+    editor.createComponentSnapshot (editor.getLocalBounds());
     pump (30);
 
     EXPECT_FALSE (editor.pluginGUI.presetLoaded);

@@ -188,6 +188,34 @@ TEST_F (ControlStrip, EveryControlSitsOnTheDesignGridAtOneAndTwiceTheDesignSize)
     EXPECT_TRUE (gui.dumpInfo.getBounds().isEmpty());
 }
 
+// Sizes between the whole scales, where a grid value lands exactly on a
+// pixel: the place is the grid rectangle times the size, rounded down.
+TEST_F (ControlStrip, ControlsLandOnTheirPixelAtEverySize)
+{
+    auto& editor = openEditor();
+    auto& gui = editor.pluginGUI;
+    const auto scaled = [] (juce::Rectangle<int> grid, int width, int height, int gridWidth)
+    {
+        const auto x = [&] (int v) { return (int) ((juce::int64) v * width / gridWidth); };
+        const auto y = [&] (int v) { return (int) ((juce::int64) v * height / 1378); };
+        return juce::Rectangle<int> (x (grid.getX()), y (grid.getY()), x (grid.getWidth()), y (grid.getHeight()));
+    };
+
+    for (const auto& size : { juce::Point<int> (252, 741), juce::Point<int> (280, 780), juce::Point<int> (312, 896),
+                              juce::Point<int> (500, 1435) })
+    {
+        editor.setSize (size.x, size.y);
+        ASSERT_EQ (gui.getBounds(), juce::Rectangle<int> (0, 0, size.x, size.y));
+        for (const auto& row : placedControls())
+            EXPECT_EQ (row.control (gui).getBounds(), scaled (row.grid, size.x, size.y, 480))
+                << row.name << " at " << size.x << " x " << size.y;
+        EXPECT_EQ (gui.presetBar.getBounds(), scaled ({ 0, 5, 400, 38 }, size.x, size.y, 480));
+        EXPECT_EQ (editor.menuButton.getBounds(), scaled ({ 426, 5, 46, 38 }, size.x, size.y, 480));
+        EXPECT_EQ (editor.hpfPosButton.getBounds(), scaled ({ 19, 911, 56, 84 }, size.x, size.y, 480));
+        EXPECT_EQ (editor.plotterButton.getBounds(), scaled ({ 454, 150, 26, 82 }, size.x, size.y, 480));
+    }
+}
+
 TEST_F (ControlStrip, LaterRowsLieAboveEarlierOnes)
 {
     auto& gui = openEditor().pluginGUI;
@@ -420,9 +448,10 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
     auto& gui = openEditor().pluginGUI;
     pump (250);  // the first ticks enter step mode (all step toggles start on)
 
-    struct BandCase { PluginGUI::Band* band; int tableIndex; const juce::String& frequencyId; };
+    struct BandCase { PluginGUI::Band* band; int tableIndex; const juce::String& frequencyId; int steps; };
     const BandCase bands[] = {
-        { &gui.lb, 0, ids::eq1freq }, { &gui.lmb, 1, ids::eq2freq }, { &gui.hmb, 2, ids::eq3freq }, { &gui.hb, 3, ids::eq4freq },
+        { &gui.lb, 0, ids::eq1freq, 14 }, { &gui.lmb, 1, ids::eq2freq, 14 }, { &gui.hmb, 2, ids::eq3freq, 10 },
+        { &gui.hb, 3, ids::eq4freq, 9 },
     };
 
     for (const auto& b : bands)
@@ -432,6 +461,8 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
         ASSERT_TRUE (b.band->stepToggle.getToggleState());
         EXPECT_TRUE (b.band->stepped.isVisible());
         EXPECT_EQ ((int) b.band->stepped.getMaximum(), nominal.size() - 1);
+        EXPECT_EQ (nominal.size(), b.steps);
+        EXPECT_EQ (&b.band->nominal, &nominal);
 
         // Every step of the stepped slider lands the knob, and the
         // parameter, on that table entry.
@@ -470,6 +501,58 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
             nearest = i;
     EXPECT_TRUE (gui.lb.stepped.isVisible());
     EXPECT_NEAR (raw (ids::eq1freq), lbTable[nearest], 0.5f);
+}
+
+// While a stepped slider covers its knob, the knob's look still hears the
+// mouse (its value box fades in and out), and only that band's look does.
+TEST_F (ControlStrip, MouseOverASteppedSliderReachesItsKnobsLook)
+{
+    auto& gui = openEditor().pluginGUI;
+    const std::array<PluginGUI::Band*, 4> bands { &gui.lb, &gui.lmb, &gui.hmb, &gui.hb };
+    const auto eventOn = [] (juce::Component& c)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 1.0f, 1.0f, 1.0f,
+                                 1.0f, &c, &c, now, {}, now, 0, false);
+    };
+    const auto running = [&bands] (int timerId)
+    {
+        juce::Array<bool> r;
+        for (auto* b : bands)
+            r.add (b->frequencyLook.isTimerRunning (timerId));
+        return r;
+    };
+    const auto stopAll = [&bands]
+    {
+        for (auto* b : bands)
+            for (int id : { (int) LAFs::SliderLAF::fadeInTimerId, (int) LAFs::SliderLAF::leaveCheckTimerId })
+                b->frequencyLook.stopTimer (id);
+    };
+
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        juce::Array<bool> only;
+        for (size_t j = 0; j < bands.size(); ++j)
+            only.add (i == j);
+
+        stopAll();
+        gui.mouseEnter (eventOn (bands[i]->stepped));
+        EXPECT_EQ (running (LAFs::SliderLAF::fadeInTimerId), only) << "enter " << i;
+
+        stopAll();
+        gui.mouseMove (eventOn (bands[i]->stepped));
+        EXPECT_EQ (running (LAFs::SliderLAF::fadeInTimerId), only) << "move " << i;
+
+        stopAll();
+        gui.mouseExit (eventOn (bands[i]->stepped));
+        EXPECT_EQ (running (LAFs::SliderLAF::leaveCheckTimerId), only) << "exit " << i;
+    }
+
+    // Events of any other control are not passed on.
+    stopAll();
+    gui.mouseEnter (eventOn (gui.lb.gain));
+    gui.mouseEnter (eventOn (gui.lb.frequency));
+    EXPECT_EQ (running (LAFs::SliderLAF::fadeInTimerId), juce::Array<bool> (false, false, false, false));
 }
 
 TEST_F (ControlStrip, StepTogglesSwitchTheGainInterval)
@@ -577,6 +660,91 @@ TEST_F (ControlStrip, SwitchedOffShelfAndBandGainsGreyOut)
         EXPECT_FLOAT_EQ (pair.second->getAlpha(), 1.0f);
     }
     EXPECT_TRUE (gui.lb.gainLook.isLit());
+}
+
+// The end of each filter's range is its "OFF" step: the arc is lit only with
+// the filter switched on and its frequency off that step.
+TEST_F (ControlStrip, FilterArcsLightOnlyWhileOnAndOffTheOffStep)
+{
+    auto& gui = openEditor().pluginGUI;
+    struct Case { MToggleButton* filterSwitch; MSlider* frequency; LAFs::SliderLAF* look; bool offAtMaximum; };
+    const Case cases[] = { { &gui.lpSwitch, &gui.lpFreq, &gui.lpFreqLook, true },
+                           { &gui.hpSwitch, &gui.hpFreq, &gui.hpFreqLook, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.frequency->getName().toStdString());
+        const auto offStep = c.offAtMaximum ? c.frequency->getMaximum() : c.frequency->getMinimum();
+        const auto middle = c.frequency->proportionOfLengthToValue (0.5);
+
+        struct Step { bool on; double value; bool lit; };
+        for (const auto& step : { Step { true, middle, true }, Step { true, offStep, false }, Step { false, middle, false },
+                                  Step { true, middle, true } })
+        {
+            c.filterSwitch->setToggleState (step.on, juce::sendNotificationSync);
+            c.frequency->setValue (step.value, juce::sendNotificationSync);
+            pump (150);
+            EXPECT_EQ (c.look->isLit(), step.lit) << (step.on ? "on at " : "off at ") << step.value;
+        }
+    }
+}
+
+// A switched-off band lights the ring around its frequency knob, from 40 %
+// at the gain's minimum to full at its maximum; the strip's own painting.
+TEST_F (ControlStrip, SwitchedOffBandLightsItsRingBrighterAsItsGainRises)
+{
+    auto& editor = openEditor();
+    auto& gui = editor.pluginGUI;
+    editor.setSize (480, 1378);
+
+    const auto paintStrip = [&gui]
+    {
+        juce::Image image (juce::Image::RGB, gui.getWidth(), gui.getHeight(), true);
+        juce::Graphics g (image);
+        gui.paint (g);
+        return image;
+    };
+    // How much the picture changed, and where the change lies.
+    struct Change { double amount = 0.0; juce::Point<double> centre; };
+    const auto changeFrom = [] (const juce::Image& before, const juce::Image& after)
+    {
+        Change change;
+        double weight = 0.0;
+        for (int y = 0; y < before.getHeight(); y += 2)
+            for (int x = 0; x < before.getWidth(); x += 2)
+            {
+                const auto a = before.getPixelAt (x, y), b = after.getPixelAt (x, y);
+                const double d = std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                 + std::abs (a.getBlue() - b.getBlue());
+                change.amount += d;
+                change.centre += juce::Point<double> (x, y) * d;
+                weight += d;
+            }
+        if (weight > 0.0)
+            change.centre /= weight;
+        return change;
+    };
+
+    for (auto* band : { &gui.lb, &gui.lmb, &gui.hmb, &gui.hb })
+        band->bandSwitch.setToggleState (true, juce::sendNotificationSync);
+    const auto allOn = paintStrip();
+
+    for (auto* band : { &gui.lb, &gui.lmb, &gui.hmb, &gui.hb })
+    {
+        SCOPED_TRACE (band->gain.getName().toStdString());
+        band->bandSwitch.setToggleState (false, juce::sendNotificationSync);
+        band->gain.setValue (band->gain.getMinimum(), juce::sendNotificationSync);
+        const auto dim = changeFrom (allOn, paintStrip());
+        band->gain.setValue (band->gain.getMaximum(), juce::sendNotificationSync);
+        const auto bright = changeFrom (allOn, paintStrip());
+
+        EXPECT_GT (dim.amount, 0.0);
+        EXPECT_GT (bright.amount, 1.5 * dim.amount);
+        EXPECT_TRUE (band->frequency.getBounds().toDouble().contains (bright.centre)) << bright.centre.toString();
+
+        band->bandSwitch.setToggleState (true, juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ (changeFrom (allOn, paintStrip()).amount, 0.0);
+    }
 }
 
 TEST_F (ControlStrip, OversamplingNeedsHammerAndARateUpTo96k)
