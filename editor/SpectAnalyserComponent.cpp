@@ -3,7 +3,9 @@
 #include "Identifiers.h"
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 SpectAnalyserComponent::SpectAnalyserComponent (PluginProcessor* processorToUse)
     : processor (processorToUse),
@@ -70,36 +72,129 @@ void SpectAnalyserComponent::pullSpectrum (SpectrumEngine& engine, juce::Rectang
     engine.takeNewestPath();
 }
 
-void SpectAnalyserComponent::paint (juce::Graphics& g)
+juce::AffineTransform SpectAnalyserComponent::getPathOffset() const noexcept
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    const auto offset = juce::AffineTransform::translation ((float) (int) (pathOffsetFraction * width),
-                                                            (float) (int) (pathOffsetFraction * height));
-
-    auto inputPath = inputEngine.getCurrentPath();
-    auto outputPath = outputEngine.getCurrentPath();
-    inputPath.applyTransform (offset);
-    outputPath.applyTransform (offset);
-
-    const bool showing = isShowingCurves();
-    if (! inputHidden && showing)
-        drawSpectrumPath (g, inputPath, inputColour());
-    if (! outputHidden && showing)
-        drawSpectrumPath (g, outputPath, outputColour());
+    return juce::AffineTransform::translation ((float) (int) (pathOffsetFraction * (float) getWidth()),
+                                               (float) (int) (pathOffsetFraction * (float) getHeight()));
 }
 
-void SpectAnalyserComponent::drawSpectrumPath (juce::Graphics& g, juce::Path path, juce::Colour colour) const
+const juce::Path& SpectAnalyserComponent::getOutline (const SpectrumEngine& engine, Outline& outline)
 {
-    if (path.isEmpty())
+    if (outline.pathVersion != engine.getCurrentPathVersion() || outline.width != getWidth()
+        || outline.height != getHeight())
+    {
+        buildOutline (engine.getCurrentPath(), getPathOffset(), (float) getWidth(), (float) getHeight(), outline.path);
+        outline.pathVersion = engine.getCurrentPathVersion();
+        outline.width = getWidth();
+        outline.height = getHeight();
+    }
+    return outline.path;
+}
+
+void SpectAnalyserComponent::paint (juce::Graphics& g)
+{
+    const bool showing = isShowingCurves();
+    if (! inputHidden && showing)
+        drawSpectrumPath (g, getOutline (inputEngine, inputOutline), inputColour());
+    if (! outputHidden && showing)
+        drawSpectrumPath (g, getOutline (outputEngine, outputOutline), outputColour());
+}
+
+void SpectAnalyserComponent::buildOutline (const juce::Path& curve, const juce::AffineTransform& offset, float width,
+                                           float height, juce::Path& outline)
+{
+    outline.clear();
+    if (curve.isEmpty())
         return;
 
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
-    path.lineTo (width, 2.0f * height);
-    path.lineTo (0.0f, 2.0f * height);
-    path.closeSubPath();
+    // The run of points on the current x, by their place in the run.
+    struct Point
+    {
+        float y;
+        int index;
+    };
+    float runX = 0.0f;
+    int runLength = 0;
+    Point first {}, lowest {}, highest {}, last {};
+    bool startsSubPath = false;
+
+    const auto flushRun = [&]
+    {
+        if (runLength == 0)
+            return;
+
+        Point kept[4] = { first, lowest, highest, last };
+        std::sort (std::begin (kept), std::end (kept), [] (Point a, Point b) { return a.index < b.index; });
+        int previous = -1;
+        for (const auto& p : kept)
+        {
+            if (p.index == previous)
+                continue;
+            previous = p.index;
+            if (startsSubPath)
+                outline.startNewSubPath (runX, p.y);
+            else
+                outline.lineTo (runX, p.y);
+            startsSubPath = false;
+        }
+        runLength = 0;
+    };
+
+    for (juce::Path::Iterator it (curve); it.next();)
+    {
+        using Element = juce::Path::Iterator::PathElementType;
+        if (it.elementType == Element::startNewSubPath || it.elementType == Element::lineTo)
+        {
+            if (it.elementType == Element::startNewSubPath)
+            {
+                flushRun();
+                startsSubPath = true;
+            }
+            else if (runLength > 0 && ! juce::exactlyEqual (it.x1, runX))
+            {
+                flushRun();
+            }
+
+            const Point p { it.y1, runLength };
+            if (runLength == 0)
+            {
+                runX = it.x1;
+                first = lowest = highest = p;
+            }
+            else
+            {
+                if (p.y < lowest.y)
+                    lowest = p;
+                if (p.y > highest.y)
+                    highest = p;
+            }
+            last = p;
+            ++runLength;
+            continue;
+        }
+
+        // The curve holds only straight lines; anything else is kept as it is.
+        flushRun();
+        if (it.elementType == Element::closePath)
+            outline.closeSubPath();
+        else if (it.elementType == Element::quadraticTo)
+            outline.quadraticTo (it.x1, it.y1, it.x2, it.y2);
+        else if (it.elementType == Element::cubicTo)
+            outline.cubicTo (it.x1, it.y1, it.x2, it.y2, it.x3, it.y3);
+    }
+    flushRun();
+
+    outline.applyTransform (offset);
+    outline.lineTo (width, 2.0f * height);
+    outline.lineTo (0.0f, 2.0f * height);
+    outline.closeSubPath();
+}
+
+void SpectAnalyserComponent::drawSpectrumPath (juce::Graphics& g, const juce::Path& outline, juce::Colour colour) const
+{
+    if (outline.isEmpty())
+        return;
 
     g.setColour (colour);
-    g.fillPath (path);
+    g.fillPath (outline);
 }

@@ -52,8 +52,18 @@ public:
     // Drains the engine's queue, its frames and its paths, in that order.
     void pullSpectrum (SpectrumEngine& engine, juce::Rectangle<float> bounds, double sampleRate);
 
-    // Closes the path along the bottom, below the component, and fills it.
-    void drawSpectrumPath (juce::Graphics& g, juce::Path path, juce::Colour colour) const;
+    // The filled shape of one curve: the curve moved by the offset and closed
+    // along the bottom, below a component of the given size. Of each run of
+    // points on one x (the high bins crowd many to a column) only the first,
+    // the lowest, the highest and the last are kept: the others cancel out in
+    // the fill's winding and leave the bounds alone, so the shape covers
+    // exactly the same pixels with far fewer edges to sort. The outline's
+    // storage is reused.
+    static void buildOutline (const juce::Path& curve, const juce::AffineTransform& offset, float width, float height,
+                              juce::Path& outline);
+
+    // Fills a closed outline (nothing for one without segments).
+    void drawSpectrumPath (juce::Graphics& g, const juce::Path& outline, juce::Colour colour) const;
 
     SpectrumEngine& getInputEngine() noexcept { return inputEngine; }
     SpectrumEngine& getOutputEngine() noexcept { return outputEngine; }
@@ -65,6 +75,19 @@ private:
     bool drewCurves = false;  // a curve was on screen after the last tick
     SpectrumEngine inputEngine;
     SpectrumEngine outputEngine;
+
+    // The outline of one side, rebuilt only when the engine's path or the
+    // component's size changed since.
+    struct Outline
+    {
+        juce::Path path;
+        juce::uint32 pathVersion = 0;
+        int width = -1, height = -1;
+    };
+    const juce::Path& getOutline (const SpectrumEngine& engine, Outline& outline);
+    juce::AffineTransform getPathOffset() const noexcept;
+
+    Outline inputOutline, outputOutline;
 
     std::atomic<float>* bypassValue = nullptr;
     juce::AudioBuffer<float> blockBuffer;  // reused by every pull
