@@ -1,6 +1,8 @@
 // The analyser fills a cut-down outline of each curve; these tests hold it to
 // the picture of the full curve, pixel for pixel.
 
+#include "IRGraph.h"
+#include "Identifiers.h"
 #include "ImageCompare.h"
 #include "PluginProcessor.h"
 #include "SpectAnalyserComponent.h"
@@ -278,5 +280,115 @@ TEST (SpectrumOutline, AnalyserPaintsBothCurvesAsTheWholeCurvesWould)
             }
         }
     }
+}
+
+//==============================================================================
+// The graph with its analyser, drawn whole or only within an area of the
+// analyser over an earlier picture, the way the window repaints it.
+struct AnalyserRepaintFixture : public ::testing::Test
+{
+    void SetUp() override
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, blockLength);
+        processor.inputQueue.prepare();
+        processor.outputQueue.prepare();
+        processor.isPlaying = true;
+        graph.setSize (575, 689);
+        graph.stopTimer();
+        graph.updateResponseCurve();
+        analyser().stopTimer();
+    }
+
+    SpectAnalyserComponent& analyser() { return graph.getSpectrum(); }
+
+    juce::Image renderWhole (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (575 * scale), juce::roundToInt (689 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        graph.paintEntireComponent (g, false);
+        return image;
+    }
+
+    void renderArea (juce::Image& screen, const juce::RectangleList<int>& analyserArea, float scale)
+    {
+        juce::RectangleList<int> device;
+        for (auto r : analyserArea)
+            device.add ((r + analyser().getPosition()).toFloat().transformedBy (juce::AffineTransform::scale (scale))
+                            .getSmallestIntegerContainer());
+        juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, device);
+        juce::Graphics g (context);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        graph.paintEntireComponent (g, false);
+    }
+
+    void feed (float toneLevel, float noiseLevel)
+    {
+        juce::AudioBuffer<float> in (1, blockLength + 1), out (1, blockLength + 1);
+        for (int i = 0; i < in.getNumSamples(); ++i, ++sample)
+        {
+            in.setSample (0, i, toneLevel * sine (sample, 440.0, 48000) + noiseLevel * (random.nextFloat() - 0.5f));
+            out.setSample (0, i, 0.5f * toneLevel * sine (sample, 3000.0, 48000)
+                                     + 2.0f * noiseLevel * (random.nextFloat() - 0.5f));
+        }
+        processor.inputQueue.update (in);
+        processor.outputQueue.update (out);
+    }
+
+    void setBypass (bool on) { processor.apvts.getParameter (ids::bypass)->setValueNotifyingHost (on ? 1.0f : 0.0f); }
+
+    PluginProcessor processor;
+    IRGraph graph { &processor, [] { return std::vector<double> (4096, 1.0); } };
+    juce::Random random { 9 };
+    int sample = 0;
+};
+
+// Tick after tick, with the curves rising, falling, stopping, starting and
+// bypassed: the area each tick repaints, drawn over the picture before it,
+// gives the picture that a repaint of everything gives.
+TEST_F (AnalyserRepaintFixture, ChangedAreaOverTheLastPictureGivesTheWholePicture)
+{
+    analyser().timerCallback();
+    juce::Image screens[] = { renderWhole (1.0f), renderWhole (2.0f) };
+
+    int partRepaints = 0;
+    long long repaintedPixels = 0;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        if (tick == 20)
+            processor.isPlaying = false;
+        if (tick == 24)
+            processor.isPlaying = true;
+        if (tick == 30)
+            setBypass (true);
+        if (tick == 33)
+            setBypass (false);
+
+        const bool loud = (tick / 8) % 2 == 0;
+        feed (loud ? 0.5f : 0.01f, loud ? 0.1f : 0.002f);
+        analyser().timerCallback();
+
+        const auto& area = analyser().getLastRepaintArea();
+        if (! area.isEmpty() && area.getBounds() != analyser().getLocalBounds())
+        {
+            ++partRepaints;
+            EXPECT_EQ (area.getBounds().getX(), 0);
+            EXPECT_EQ (area.getBounds().getRight(), analyser().getWidth());
+        }
+        for (const auto& r : area)
+            repaintedPixels += r.getWidth() * r.getHeight();
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const float scale = scales[i];
+            renderArea (screens[i], area, scale);
+            EXPECT_TRUE (testart::samePixels (screens[i], renderWhole (scale))) << "tick " << tick << ", scale " << scale;
+        }
+    }
+
+    // Most ticks repaint only a part, and far less than everything.
+    EXPECT_GT (partRepaints, 40);
+    EXPECT_LT (repaintedPixels, 60LL * analyser().getWidth() * analyser().getHeight() * 3 / 4);
+    setBypass (false);
 }
 } // namespace
