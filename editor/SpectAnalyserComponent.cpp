@@ -104,8 +104,7 @@ bool SpectAnalyserComponent::updateOutline (const SpectrumEngine& engine, Outlin
 
 void SpectAnalyserComponent::paint (juce::Graphics& g)
 {
-    const bool showingNow = isShowingCurves();
-    bool showing = showingNow;
+    bool showing = isShowingCurves();
     if (partRepaintPending && ! wholeRepaintPending && showing != showingAtTick)
     {
         showing = showingAtTick;
@@ -144,7 +143,7 @@ void SpectAnalyserComponent::repaintChangedArea (bool showing)
         return;
 
     const auto pixelScale = juce::jmin (1.0f, getApproximateScaleFactorForComponent (this));
-    bool changed = ! shownKnown || width != shownWidth || height != shownHeight;
+    const bool changed = ! shownKnown || width != shownWidth || height != shownHeight;
     Outline* after[2] {};
     Shown* shown[2] { &inputShown, &outputShown };
     const bool hidden[2] { inputHidden, outputHidden };
@@ -208,8 +207,8 @@ void SpectAnalyserComponent::repaintChangedArea (bool showing)
             if (top > bottom)
                 continue;
             // A row more on each side for the rasteriser's rounding.
-            const int y0 = juce::jmax (0, (int) std::floor (top) - 1);
-            const int y1 = juce::jmin (height, (int) std::ceil (bottom) + 1);
+            const int y0 = juce::jmax (0, (int) std::floor (juce::jlimit (0.0f, (float) height, top)) - 1);
+            const int y1 = juce::jmin (height, (int) std::ceil (juce::jlimit (0.0f, (float) height, bottom)) + 1);
             if (y1 > y0)
                 lastRepaintArea.add ({ x0, y0, x1 - x0, y1 - y0 });
         }
