@@ -27,6 +27,7 @@ public:
     static constexpr float floorDb = -90.0f;
     static constexpr float curveAlpha = 0.65f;
     static constexpr float pathOffsetFraction = 0.005f;
+    static constexpr int repaintBands = 8;
 
     static juce::Colour inputColour() noexcept { return juce::Colours::yellow.withAlpha (curveAlpha); }
     static juce::Colour outputColour() noexcept { return juce::Colour (0xff04c5ed).withAlpha (curveAlpha); }
@@ -34,8 +35,9 @@ public:
     explicit SpectAnalyserComponent (PluginProcessor* processorToUse);
     ~SpectAnalyserComponent() override;
 
-    void setInputHidden (bool shouldBeHidden) noexcept { inputHidden = shouldBeHidden; }
-    void setOutputHidden (bool shouldBeHidden) noexcept { outputHidden = shouldBeHidden; }
+    // A changed flag repaints the whole component.
+    void setInputHidden (bool shouldBeHidden);
+    void setOutputHidden (bool shouldBeHidden);
     bool isInputHidden() const noexcept { return inputHidden; }
     bool isOutputHidden() const noexcept { return outputHidden; }
 
@@ -52,8 +54,33 @@ public:
     // Drains the engine's queue, its frames and its paths, in that order.
     void pullSpectrum (SpectrumEngine& engine, juce::Rectangle<float> bounds, double sampleRate);
 
-    // Closes the path along the bottom, below the component, and fills it.
-    void drawSpectrumPath (juce::Graphics& g, juce::Path path, juce::Colour colour) const;
+    // The filled shape of one curve: the curve moved by the offset and closed
+    // along the bottom, below a component of the given size. Of each run of
+    // points on one x (the high bins crowd many to a column) only the first,
+    // the lowest, the highest and the last are kept: the others cancel out in
+    // the fill's winding and leave the bounds alone, so the shape covers
+    // exactly the same pixels with far fewer edges to sort. The outline's
+    // storage is reused.
+    static void buildOutline (const juce::Path& curve, const juce::AffineTransform& offset, float width, float height,
+                              juce::Path& outline);
+
+    // Fills a closed outline (nothing for one without segments).
+    void drawSpectrumPath (juce::Graphics& g, const juce::Path& outline, juce::Colour colour) const;
+
+    // For each pixel column of a component of the given size, the rows that
+    // the edges of a filled outline can reach once rasterised (with room for
+    // the rasteriser's rounding at the given pixel scale): above them the
+    // column is clear, below them covered. A column that no edge reaches has
+    // top > bottom and lies wholly outside the outline.
+    struct ColumnSpans
+    {
+        std::vector<float> top, bottom;
+    };
+    static void measureOutline (const juce::Path& outline, int width, int height, float pixelScale,
+                                ColumnSpans& spans);
+
+    // What the last tick asked to repaint, in local coordinates.
+    const juce::RectangleList<int>& getLastRepaintArea() const noexcept { return lastRepaintArea; }
 
     SpectrumEngine& getInputEngine() noexcept { return inputEngine; }
     SpectrumEngine& getOutputEngine() noexcept { return outputEngine; }
@@ -62,9 +89,50 @@ private:
     PluginProcessor* processor;
     bool inputHidden = true;
     bool outputHidden = true;
-    bool drewCurves = false;  // a curve was on screen after the last tick
     SpectrumEngine inputEngine;
     SpectrumEngine outputEngine;
+
+    // The outline of one side, rebuilt only when the engine's path or the
+    // component's size changed since, and the columns it reaches.
+    struct Outline
+    {
+        juce::Path path;
+        juce::uint32 pathVersion = 0;
+        int width = -1, height = -1;
+        ColumnSpans spans;
+        bool spansMeasured = false;
+    };
+    // True when the outline was rebuilt.
+    bool updateOutline (const SpectrumEngine& engine, Outline& outline);
+    juce::AffineTransform getPathOffset() const noexcept;
+
+    // What the screen shows of one side once the repaints asked for are done.
+    struct Shown
+    {
+        bool drawn = false;
+        ColumnSpans spans;
+    };
+
+    // Each tick repaints only the pixels that can differ from what is on
+    // screen; everything else would be drawn again exactly as it is.
+    void repaintChangedArea (bool showing);
+    void addChangedRows (const Shown& before, const Outline* after, std::vector<float>& top,
+                         std::vector<float>& bottom) const;
+    void repaintWhole();
+
+    Outline inputOutline, outputOutline;
+    Shown inputShown, outputShown;
+    bool shownKnown = false;        // the records above match the screen
+    int shownWidth = 0, shownHeight = 0;
+    std::vector<float> changedTop, changedBottom;
+    juce::RectangleList<int> lastRepaintArea;
+
+    // The transport and Bypass change on other threads, between a tick and
+    // the paint that follows: while a part-repaint is pending, paint keeps
+    // to what the tick saw, and repaints the whole next time if it changed.
+    bool showingAtTick = false;
+    bool partRepaintPending = false;
+    bool wholeRepaintPending = false;
 
     std::atomic<float>* bypassValue = nullptr;
     juce::AudioBuffer<float> blockBuffer;  // reused by every pull

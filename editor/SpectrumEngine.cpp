@@ -215,7 +215,9 @@ bool SpectrumEngine::pullPath (juce::Path& destination)
 
 void SpectrumEngine::takeNewestPath()
 {
+    bool took = false;
     while (pullPath (currentPath))
-    {
-    }
+        took = true;
+    if (took)
+        ++currentPathVersion;
 }

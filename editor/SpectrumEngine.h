@@ -55,6 +55,9 @@ public:
 
     // Takes every waiting path; the newest becomes the current one.
     void takeNewestPath();
+    // Counts the changes of the current path, so that what is drawn from it
+    // is rebuilt only when it changed.
+    juce::uint32 getCurrentPathVersion() const noexcept { return currentPathVersion; }
 
     Queue* getSourceQueue() const noexcept { return sourceQueue; }
     int getFftOrder() const noexcept { return fftOrder; }
@@ -85,6 +88,7 @@ private:
     juce::AbstractFifo pathFifo { fifoSlots };
     float lowestFrequency = defaultLowestFrequency;
     juce::Path currentPath;
+    juce::uint32 currentPathVersion = 0;
 
     juce::Path pathBeingBuilt;  // reused for every path, so its storage stays
 
