@@ -382,14 +382,21 @@ void IRGraph::drawLevelGrids (juce::Graphics& g)
         }
     }
 
+    // The analyser's label boxes are 40 x 20 pixels at the design size; their
+    // text grows with the window, so the boxes grow with it too (fixed boxes
+    // cut "-12dB" down to "-12..." from about one and a half times the size).
+    const float labelBoxScale = juce::jmax (1.0f, (float) getHeight() / 689.0f);
+    const int labelBoxWidth = (int) (40.0f * labelBoxScale);
+    const int labelBoxHeight = (int) (20.0f * labelBoxScale);
+
     for (auto d : getAnalyserMarks())
     {
         g.setColour (dimWhite);
         g.setFont (g.getCurrentFont().withHeight (limitedHeight (0.03f * pw)));
         const auto y = ph - ph * (d - analyserFloorDb) / -analyserFloorDb;
         g.drawLine (0.0f, y, pw, y, 1.0f);
-        g.drawFittedText (levelLabel (d), (int) (1.01f * pw), (int) (y - 0.55f * g.getCurrentFont().getHeight()), 40, 20,
-                          juce::Justification::centred, 1);
+        g.drawFittedText (levelLabel (d), (int) (1.01f * pw), (int) (y - 0.55f * g.getCurrentFont().getHeight()),
+                          labelBoxWidth, labelBoxHeight, juce::Justification::centred, 1);
     }
 }
 
