@@ -1,5 +1,6 @@
 #include "IRGraph.h"
 
+#include "DesignGrid.h"
 #include "Identifiers.h"
 #include "PluginProcessor.h"
 
@@ -385,7 +386,7 @@ void IRGraph::drawLevelGrids (juce::Graphics& g)
     // The analyser's label boxes are 40 x 20 pixels at the design size; their
     // text grows with the window, so the boxes grow with it too (fixed boxes
     // cut "-12dB" down to "-12..." from about one and a half times the size).
-    const float labelBoxScale = juce::jmax (1.0f, (float) getHeight() / 689.0f);
+    const float labelBoxScale = juce::jmax (1.0f, (float) getHeight() / designgrid::height);
     const int labelBoxWidth = (int) (40.0f * labelBoxScale);
     const int labelBoxHeight = (int) (20.0f * labelBoxScale);
 

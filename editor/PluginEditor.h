@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ButtonLAF.h"
+#include "DesignGrid.h"
 #include "IRGraph.h"
 #include "PluginGUI.h"
 #include "SliderLAF.h"
@@ -49,9 +50,9 @@ public:
     static constexpr int firstRepaintPeriodMs = 100;
     static constexpr int lastRepaintPeriodMs = 126;
 
-    static constexpr float designHeight = 689.0f;
-    static constexpr float closedWidth = 240.0f, openWidth = 840.0f;
-    static constexpr float stripWidth = 240.0f, graphWidth = 575.0f, rangeLeft = 815.0f, rangeWidth = 25.0f;
+    static constexpr float designHeight = designgrid::height;
+    static constexpr float closedWidth = designgrid::width, openWidth = 840.0f;
+    static constexpr float stripWidth = designgrid::width, graphWidth = 575.0f, rangeLeft = 815.0f, rangeWidth = 25.0f;
     static constexpr float displayFraction = 0.9f;
     static constexpr double rangeMinimum = 2.0, rangeMaximum = 12.0, rangeStep = 2.0;
 

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ButtonLAF.h"
+#include "DesignGrid.h"
 #include "IOMeter.h"
 #include "MSlider.h"
 #include "MToggleButton.h"
@@ -45,8 +46,8 @@ public:
 
     static constexpr int stripPeriodMs = 100;
     static constexpr int labelsPeriodMs = 500;
-    static constexpr float gridWidth = 480.0f, gridHeight = 1378.0f;
-    static constexpr float designWidth = 240.0f, designHeight = 689.0f;
+    static constexpr float gridWidth = designgrid::doubledWidth, gridHeight = designgrid::doubledHeight;
+    static constexpr float designWidth = designgrid::width, designHeight = designgrid::height;
     static constexpr int presetBarGridWidth = 400, presetBarGridHeight = 38;
 
     struct Band;
