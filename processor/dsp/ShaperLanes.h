@@ -7,13 +7,13 @@
 // rounded to float after every operation: with 53 >= 2 * 24 + 2 bits that
 // double rounding gives the same result as the float operation itself.
 //
-// The sine is a Taylor polynomial (to x^17) after reduction by multiples of
-// pi, evaluated in double, and gives the float that std::sin gives: the
-// fold's single-precision chain amplifies a last-bit difference, and the
-// chain's gains after it can make that audible in the last bits of the
-// output. Where the polynomial cannot tell (near a rounding midpoint, about
-// one value in seven) and for arguments beyond +-65536, infinities and NaN,
-// std::sin itself runs.
+// The sine is a polynomial after reduction by multiples of pi, evaluated in
+// double, and gives the float that std::sin gives: the fold's
+// single-precision chain amplifies a last-bit difference, and the chain's
+// gains after it can make that audible in the last bits of the output.
+// Where the polynomial cannot tell (within 1/16 ulp of a rounding midpoint,
+// one value in eight), on powers of two, and for arguments beyond +-65536,
+// infinities and NaN, std::sin itself runs.
 
 #include <cfloat>
 #include <cmath>
@@ -50,21 +50,74 @@ constexpr double piC = piRest - piB;
 constexpr double piD = 1.2246467991473532e-16;   // pi - piDouble
 constexpr double reductionLimit = 65536.0;
 
-constexpr double c3 = -1.0 / 6.0;
-constexpr double c5 = 1.0 / 120.0;
-constexpr double c7 = -1.0 / 5040.0;
-constexpr double c9 = 1.0 / 362880.0;
-constexpr double c11 = -1.0 / 39916800.0;
-constexpr double c13 = 1.0 / 6227020800.0;
-constexpr double c15 = -1.0 / 1307674368000.0;
-constexpr double c17 = 1.0 / 355687428096000.0;
+// The polynomial: sin r ~ r P(r^2), P(u) = 1 + s1 u + ... + s6 u^6, fitted
+// (Remez) for least relative error over |r| <= 2, the range of the
+// arguments it takes unreduced, and rounded to double.
+constexpr double s1 = -0.16666666663441065;
+constexpr double s2 = 0.008333333187346099;
+constexpr double s3 = -0.00019841247475585417;
+constexpr double s4 = 2.755572467505828e-06;
+constexpr double s5 = -2.4994044851961815e-08;
+constexpr double s6 = 1.5007046263145637e-10;
 
-// glibc's sinf is within 0.5607 ulp, so its value before rounding is within
-// 0.061 ulp of the true sine: where the polynomial lands farther than that
-// (plus a margin) from the midpoint between two floats, both round to the
-// same float. Closer to a midpoint, and on powers of two, std::sin decides.
-constexpr double nearMidpoint = 0.43;
-constexpr double twoToMinus23 = 1.0 / 8388608.0;
+// When the polynomial decides. glibc's sinf is within 0.5607 ulp, so where
+// the true sine t lies within 1 - 0.5607 = 0.4393 ulp of a float F (other
+// than a power of two, whose lower neighbour is only half an ulp away),
+// sinf gives F: every other float is at least 1 ulp from F. The double y
+// that the polynomial gives is within e |t| of t, with the relative error e
+// made of
+//  - the fit, 2.305e-12 at most over |r| <= 2 (with the rounded
+//    coefficients);
+//  - the reduction: r = x - k pi loses 2^-53 per step and k piD's rounding,
+//    relative to |r|, which is never below 8.37e-9 for a float up to 65536
+//    (the nearest, 505.796417 by 161 pi): below 2^-50.9 together;
+//  - the evaluation: P lies within [0.45, 1] while its terms add up to at
+//    most sinh (2) / 2 = 1.82 in magnitude, so its dozen roundings (fused
+//    or not, in any order) and r P's cost less than 2^-47;
+// so e < 2.32e-12. In ulps of F, 2^(p-23) with |t| < 2^(p+1), that is
+// within 2^24 e < 0.00004 ulp. F is taken where y lies at most
+// 0.5 - 1/16 = 0.4375 ulp from F: then |t - F| < 0.43754 ulp. Closer to a
+// midpoint than 1/16 ulp, and where F is a power of two, std::sin decides.
+// Near zero the error stays relative; below about 2^-26 (subnormals too) P
+// rounds to 1 and y = x exactly, std::sin's float, signed zeros included.
+//
+// y's place between the floats around it is in its low 29 bits (a double
+// has 29 more mantissa bits than a float). With 2^28 - 2^25 added, those
+// bits reach 2^29 - 2^26 exactly when y lies within 2^25 (1/16 ulp) of the
+// midpoint; outside that window the sum carries into the float's mantissa
+// bits exactly where y rounds up, so they are zero when the nearest float
+// is a power of two (or zero, which is sure: y = 0 only for x = 0). No
+// rounding is involved in the test.
+constexpr std::uint64_t belowFloat = (std::uint64_t (1) << 29) - 1;
+constexpr std::uint64_t floatMantissa = ((std::uint64_t (1) << 52) - 1) & ~belowFloat;
+constexpr std::uint64_t halfWindow = std::uint64_t (1) << 25;
+constexpr std::uint64_t windowShift = (std::uint64_t (1) << 28) - halfWindow;
+constexpr std::uint64_t windowStart = (std::uint64_t (1) << 29) - 2 * halfWindow;
+
+// Whether std::sin must decide the float for y.
+inline bool undecided (double y) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &y, sizeof bits);
+    const auto shifted = bits + windowShift;
+    const bool nearMidpoint = (shifted & belowFloat) >= windowStart;
+    const bool powerOfTwo = (shifted & floatMantissa) == 0 && y != 0.0;
+    return nearMidpoint || powerOfTwo;
+}
+
+// r P(r^2), in the lane type's plain operations.
+template <typename V, typename Set>
+inline V sinPolynomial (V r, Set set) noexcept
+{
+    const V u = r * r;
+    V p = set (s5) + u * set (s6);
+    p = set (s4) + u * p;
+    p = set (s3) + u * p;
+    p = set (s2) + u * p;
+    p = set (s1) + u * p;
+    p = set (1.0) + u * p;
+    return r * p;
+}
 
 constexpr double oneThird = 1.0 / 3.0;
 constexpr double tenth = (double) 0.1f;
@@ -87,24 +140,13 @@ struct Scalar
         constexpr double shifter = 6755399441055744.0; // 1.5 * 2^52
         const double k = (x * invPi + shifter) - shifter;
         const double r = (((x - k * piA) - k * piB) - k * piC) - k * piD;
-        const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-        const double p = ((c3 + r2 * c5) + r4 * (c7 + r2 * c9)) + r8 * ((c11 + r2 * c13) + r4 * (c15 + r2 * c17));
-        const double s = r + r * r2 * p;
-        const double y = (((std::int64_t) k) & 1) != 0 ? -s : s;
+        const double sr = sinPolynomial (r, [] (double c) { return c; });
+        const double y = (((std::int64_t) k) & 1) != 0 ? -sr : sr;
 
-        const auto f = (float) y;
-        std::uint32_t bits;
-        std::memcpy (&bits, &f, sizeof bits);
-        bits &= 0x7fffffffu;
-        const std::uint32_t exponentBits = bits & 0x7f800000u;
-        float powerOfTwoBelow;
-        std::memcpy (&powerOfTwoBelow, &exponentBits, sizeof powerOfTwoBelow);
-
-        if (((bits & 0x007fffffu) == 0 && bits != 0)
-            || std::abs (y - (double) f) > nearMidpoint * ((double) powerOfTwoBelow * twoToMinus23))
+        if (undecided (y))
             return (double) std::sin ((float) x);
 
-        return (double) f;
+        return (double) (float) y;
     }
 };
 
@@ -131,31 +173,24 @@ struct Pair
         r = _mm_sub_pd (r, _mm_mul_pd (k, _mm_set1_pd (piB)));
         r = _mm_sub_pd (r, _mm_mul_pd (k, _mm_set1_pd (piC)));
         r = _mm_sub_pd (r, _mm_mul_pd (k, _mm_set1_pd (piD)));
-        const auto r2 = _mm_mul_pd (r, r);
-        const auto r4 = _mm_mul_pd (r2, r2);
-        const auto r8 = _mm_mul_pd (r4, r4);
-        const auto low = _mm_add_pd (_mm_add_pd (_mm_set1_pd (c3), _mm_mul_pd (r2, _mm_set1_pd (c5))),
-                                     _mm_mul_pd (r4, _mm_add_pd (_mm_set1_pd (c7), _mm_mul_pd (r2, _mm_set1_pd (c9)))));
-        const auto high = _mm_add_pd (_mm_add_pd (_mm_set1_pd (c11), _mm_mul_pd (r2, _mm_set1_pd (c13))),
-                                      _mm_mul_pd (r4, _mm_add_pd (_mm_set1_pd (c15), _mm_mul_pd (r2, _mm_set1_pd (c17)))));
-        const auto p = _mm_add_pd (low, _mm_mul_pd (r8, high));
-        const auto s = _mm_add_pd (r, _mm_mul_pd (_mm_mul_pd (r, r2), p));
+        const auto sr = sinPolynomial (r, [] (double c) { return _mm_set1_pd (c); });
 
         // Odd multiples of pi flip the sign: bit 0 of k moved to the sign bit.
         const auto sign = _mm_slli_epi64 (_mm_unpacklo_epi32 (ki, ki), 63);
-        const auto y = _mm_xor_pd (s, _mm_castsi128_pd (sign));
+        const auto y = _mm_xor_pd (sr, _mm_castsi128_pd (sign));
 
-        const auto f = _mm_cvtpd_ps (y);
-        const auto fd = _mm_cvtps_pd (f);
-        const auto bits = _mm_and_si128 (_mm_castps_si128 (f), _mm_set1_epi32 (0x7fffffff));
-        const auto ulp = _mm_mul_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_and_si128 (bits, _mm_set1_epi32 (0x7f800000)))),
-                                     _mm_set1_pd (twoToMinus23));
-        const auto powerOfTwo = _mm_andnot_si128 (_mm_cmpeq_epi32 (bits, _mm_setzero_si128()),
-                                                  _mm_cmpeq_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_setzero_si128()));
-        const auto near = _mm_cmpgt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), _mm_sub_pd (y, fd)),
-                                        _mm_mul_pd (_mm_set1_pd (nearMidpoint), ulp));
-        unsure = _mm_movemask_pd (_mm_or_pd (_mm_or_pd (near, outOfRange),
-                                             _mm_castsi128_pd (_mm_unpacklo_epi32 (powerOfTwo, powerOfTwo))));
+        // The test of undecided() on both lanes. SSE2 compares 32 bits: the
+        // window's bits lie in the low half of each lane (bits 0 and 2 of the
+        // float mask), and a lane's mantissa bits are zero where both halves
+        // are.
+        const auto shifted = _mm_add_epi64 (_mm_castpd_si128 (y), _mm_set1_epi64x ((long long) windowShift));
+        const int near = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_and_si128 (shifted, _mm_set1_epi64x ((long long) belowFloat)),
+                                                                             _mm_set1_epi64x ((long long) windowStart - 1))));
+        const auto halvesZero = _mm_cmpeq_epi32 (_mm_and_si128 (shifted, _mm_set1_epi64x ((long long) floatMantissa)), _mm_setzero_si128());
+        const auto powerOfTwo = _mm_and_pd (_mm_castsi128_pd (_mm_and_si128 (halvesZero, _mm_shuffle_epi32 (halvesZero, _MM_SHUFFLE (2, 3, 0, 1)))),
+                                            _mm_cmpneq_pd (y, _mm_setzero_pd()));
+        unsure = (near & 1) | ((near >> 1) & 2) | _mm_movemask_pd (_mm_or_pd (powerOfTwo, outOfRange));
+        const auto fd = _mm_cvtps_pd (_mm_cvtpd_ps (y));
         return fd;
     }
 };
@@ -214,6 +249,11 @@ void allowWideLanes (bool allowed) noexcept;
 // leading values it did (a multiple of four), leaving the rest to the caller.
 void foldPieceAvx2 (const double* x, double* d, int n, double a) noexcept;
 int softClipAvx2 (double* data, int n, double a, double dry, double gain) noexcept;
+
+// The sines of x, rounded to float, as the four-lane passes take them: as
+// the fold's first sine, or (`inner`) as its later ones, whose arguments
+// lie within +-2 or are NaN.
+void sinAvx2 (const float* x, float* y, int n, bool inner) noexcept;
 
 // Four DC trackers side by side: lane j tracks the folds d[j] with
 // coefficient k[j] and state z[j], and x[j][i] := the tracked fold times the

@@ -33,16 +33,18 @@ Q738_AVX2 inline __m256d drive4 (__m256d a, __m256d x) noexcept
     return toFloat4 (clamp4 (_mm256_mul_pd (a, x), -FLT_MAX, FLT_MAX));
 }
 
-// The sine polynomial in r, |r| <= 2.
+// The sine polynomial of ShaperLanes.h in r, |r| <= 2.
 Q738_AVX2 inline __m256d sinPolynomial4 (__m256d r) noexcept
 {
-    const auto r2 = _mm256_mul_pd (r, r);
-    const auto r4 = _mm256_mul_pd (r2, r2);
-    const auto r8 = _mm256_mul_pd (r4, r4);
-    const auto low = _mm256_fmadd_pd (r4, _mm256_fmadd_pd (r2, set4 (c9), set4 (c7)), _mm256_fmadd_pd (r2, set4 (c5), set4 (c3)));
-    const auto high = _mm256_fmadd_pd (r4, _mm256_fmadd_pd (r2, set4 (c17), set4 (c15)), _mm256_fmadd_pd (r2, set4 (c13), set4 (c11)));
-    const auto p = _mm256_fmadd_pd (r8, high, low);
-    return _mm256_fmadd_pd (_mm256_mul_pd (r, r2), p, r);
+    // Estrin's scheme: the same terms as Horner's in a shorter chain, for the
+    // passes wait on it.
+    const auto u = _mm256_mul_pd (r, r);
+    const auto u2 = _mm256_mul_pd (u, u);
+    const auto p01 = _mm256_fmadd_pd (u, set4 (s1), set4 (1.0));
+    const auto p23 = _mm256_fmadd_pd (u, set4 (s3), set4 (s2));
+    const auto p45 = _mm256_fmadd_pd (u, set4 (s5), set4 (s4));
+    const auto p26 = _mm256_fmadd_pd (u2, _mm256_fmadd_pd (u2, set4 (s6), p45), p23);
+    return _mm256_mul_pd (r, _mm256_fmadd_pd (u2, p26, p01));
 }
 
 // Sine of four float lanes, rounded to float; `unsure` flags (bit j for
@@ -65,37 +67,46 @@ Q738_AVX2 inline __m128 sinOrUnsure4 (__m128 xf, int& unsure) noexcept
     {
         const auto far = _mm256_cmp_pd (_mm256_andnot_pd (set4 (-0.0), x), set4 (reductionLimit), _CMP_NLE_UQ); // NaN included
         outOfRange = _mm256_movemask_pd (far);
-        const auto k = _mm256_round_pd (_mm256_mul_pd (x, set4 (invPi)), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        // k through the integers, as the two-lane pass has it: a k of -0
+        // would turn x = -0 into r = +0. Lanes out of range give nonsense,
+        // which is not used.
+        const auto ki = _mm256_cvtpd_epi32 (_mm256_mul_pd (x, set4 (invPi)));
+        const auto k = _mm256_cvtepi32_pd (ki);
         auto r = _mm256_fnmadd_pd (k, set4 (piA), x);
         r = _mm256_fnmadd_pd (k, set4 (piB), r);
         r = _mm256_fnmadd_pd (k, set4 (piC), r);
         r = _mm256_fnmadd_pd (k, set4 (piD), r);
 
         // Odd multiples of pi flip the sign: bit 0 of k moved to the sign bit.
-        const auto ki = _mm256_cvtpd_epi32 (_mm256_andnot_pd (far, k));
         const auto sign = _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (ki), 63);
         y = _mm256_xor_pd (sinPolynomial4 (r), _mm256_castsi256_pd (sign));
     }
 
-    // The guard of ShaperLanes.h, on the float result: the rounding error
-    // against nearMidpoint ulp, and powers of two.
+    // The test of undecided() in ShaperLanes.h, four lanes at once. The
+    // first sine tells zero by its argument, off the result's path; the later
+    // ones, whose arguments are hardly ever zero, leave zero to std::sin.
+    const auto shifted = _mm256_add_epi64 (_mm256_castpd_si256 (y), _mm256_set1_epi64x ((long long) windowShift));
+    const auto near = _mm256_cmpgt_epi64 (_mm256_and_si256 (shifted, _mm256_set1_epi64x ((long long) belowFloat)),
+                                          _mm256_set1_epi64x ((long long) windowStart - 1));
+    auto powerOfTwo = _mm256_cmpeq_epi64 (_mm256_and_si256 (shifted, _mm256_set1_epi64x ((long long) floatMantissa)), _mm256_setzero_si256());
+    if (! inner)
+        powerOfTwo = _mm256_andnot_si256 (_mm256_castpd_si256 (_mm256_cmp_pd (x, _mm256_setzero_pd(), _CMP_EQ_OQ)), powerOfTwo);
+    unsure = _mm256_movemask_pd (_mm256_castsi256_pd (_mm256_or_si256 (near, powerOfTwo))) | outOfRange;
     const auto f = _mm256_cvtpd_ps (y);
-    const auto error = _mm256_cvtpd_ps (_mm256_sub_pd (y, _mm256_cvtps_pd (f)));
-    const auto bits = _mm_and_si128 (_mm_castps_si128 (f), _mm_set1_epi32 (0x7fffffff));
-    const auto limit = _mm_mul_ps (_mm_castsi128_ps (_mm_and_si128 (bits, _mm_set1_epi32 (0x7f800000))),
-                                   _mm_set1_ps ((float) (nearMidpoint * twoToMinus23)));
-    const auto near = _mm_cmpgt_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), error), limit);
-    const auto powerOfTwo = _mm_andnot_si128 (_mm_cmpeq_epi32 (bits, _mm_setzero_si128()),
-                                              _mm_cmpeq_epi32 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff)), _mm_setzero_si128()));
-    unsure = _mm_movemask_ps (_mm_or_ps (near, _mm_castsi128_ps (powerOfTwo))) | outOfRange;
     return f;
 }
 
 // The single-precision steps between the sines: v^(2^m) + v - 0.1, with
-// m = 3 after the first sine, 2 after the second and 1 after the third.
+// m = 3 after the first sine, 2 after the second and 1 after the third;
+// none (sineOnly) for the sines alone.
+constexpr int sineOnly = -1;
+
 template <int squarings>
 Q738_AVX2 inline __m128 step4 (__m128 v) noexcept
 {
+    if constexpr (squarings == sineOnly)
+        return v;
+
     auto p = v;
     for (int k = 0; k < squarings; ++k)
         p = _mm_mul_ps (p, p);
@@ -105,28 +116,29 @@ Q738_AVX2 inline __m128 step4 (__m128 v) noexcept
 template <int squarings>
 inline float step1 (float v) noexcept
 {
+    if constexpr (squarings == sineOnly)
+        return v;
+
     auto p = v;
     for (int k = 0; k < squarings; ++k)
         p = p * p;
     return (p + v) - 0.1f;
 }
 
-// For each undecided-lane mask, the lanes in order: indices are listed
-// without a branch, four at a time.
+// For each undecided-lane mask, the lanes in order, a byte each: indices
+// are listed without a branch, four at a time.
 struct LaneLists
 {
-    alignas (16) std::int32_t lanes[16][4];
-    int counts[16];
+    std::uint32_t lanes[16];
 
-    constexpr LaneLists() : lanes(), counts()
+    constexpr LaneLists() : lanes()
     {
-        for (int m = 0; m < 16; ++m)
+        for (std::uint32_t m = 0; m < 16; ++m)
         {
             int c = 0;
-            for (int j = 0; j < 4; ++j)
+            for (std::uint32_t j = 0; j < 4; ++j)
                 if ((m >> j) & 1)
-                    lanes[m][c++] = j;
-            counts[m] = c;
+                    lanes[m] |= j << (8 * c++);
         }
     }
 };
@@ -135,22 +147,24 @@ constexpr LaneLists laneLists;
 
 // out[i] := step (sin (in[i])) for every multiple-of-four lead of the piece;
 // the undecided lanes through std::sin.
-template <int squarings>
+template <int squarings, bool inner>
 Q738_AVX2 void sinStepPass (const float* in, float* out, int n) noexcept
 {
     alignas (16) std::int32_t index[maxPiece + 4];
-    int count = 0;
+    unsigned count = 0;
+    auto first = _mm_setzero_si128();
 
     for (int i = 0; i + 4 <= n; i += 4)
     {
         int unsure;
-        _mm_storeu_ps (out + i, step4<squarings> (sinOrUnsure4<squarings != 3> (_mm_loadu_ps (in + i), unsure)));
-        const auto lanes = _mm_load_si128 (reinterpret_cast<const __m128i*> (laneLists.lanes[unsure]));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (index + count), _mm_add_epi32 (lanes, _mm_set1_epi32 (i)));
-        count += laneLists.counts[unsure];
+        _mm_storeu_ps (out + i, step4<squarings> (sinOrUnsure4<inner> (_mm_loadu_ps (in + i), unsure)));
+        const auto lanes = _mm_cvtepu8_epi32 (_mm_cvtsi32_si128 ((int) laneLists.lanes[(unsigned) unsure]));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (index + count), _mm_add_epi32 (lanes, first));
+        count += (unsigned) __builtin_popcount ((unsigned) unsure);
+        first = _mm_add_epi32 (first, _mm_set1_epi32 (4));
     }
 
-    for (int j = 0; j < count; ++j)
+    for (unsigned j = 0; j < count; ++j)
         out[index[j]] = step1<squarings> (std::sin (in[index[j]]));
 }
 } // namespace
@@ -164,15 +178,30 @@ Q738_AVX2 void foldPieceAvx2 (const double* x, double* d, int n, double a) noexc
     for (int i = 0; i < lead; i += 4)
         _mm_storeu_ps (s + i, _mm256_cvtpd_ps (drive4 (aV, _mm256_loadu_pd (x + i))));
 
-    sinStepPass<3> (s, t, lead);
-    sinStepPass<2> (t, s, lead);
-    sinStepPass<1> (s, t, lead);
+    sinStepPass<3, false> (s, t, lead);
+    sinStepPass<2, true> (t, s, lead);
+    sinStepPass<1, true> (s, t, lead);
 
     for (int i = 0; i < lead; i += 4)
         _mm256_storeu_pd (d + i, _mm256_cvtps_pd (_mm_loadu_ps (t + i)));
 
     for (int i = lead; i < n; ++i)
         d[i] = foldCore (drive<Scalar> (a, x[i]));
+}
+
+Q738_AVX2 void sinAvx2 (const float* x, float* y, int n, bool inner) noexcept
+{
+    for (int start = 0; start < n; start += maxPiece)
+    {
+        const int m = std::min (maxPiece, n - start);
+        if (inner)
+            sinStepPass<sineOnly, true> (x + start, y + start, m);
+        else
+            sinStepPass<sineOnly, false> (x + start, y + start, m);
+
+        for (int i = start + (m & ~3); i < start + m; ++i)
+            y[i] = (float) Scalar::sin ((double) x[i]);
+    }
 }
 
 Q738_AVX2 int softClipAvx2 (double* data, int n, double a, double dry, double gain) noexcept
@@ -183,11 +212,14 @@ Q738_AVX2 int softClipAvx2 (double* data, int n, double a, double dry, double ga
     int i = 0;
 
     // The squares and the output gain are float products, done as such; the
-    // cubic step itself is in double, rounded to float.
+    // cubic step itself is in double, rounded to float. The drive's hold at
+    // the float range is left out: the clamp to +-1 that follows gives the
+    // same for what lies beyond it (which rounds to FLT_MAX or infinity),
+    // and NaN passes both.
     for (; i + 4 <= n; i += 4)
     {
         const auto x = _mm256_loadu_pd (data + i);
-        auto b = _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), _mm256_cvtpd_ps (drive4 (aV, x))));
+        auto b = _mm_min_ps (_mm_set1_ps (1.0f), _mm_max_ps (_mm_set1_ps (-1.0f), _mm256_cvtpd_ps (_mm256_mul_pd (aV, x))));
 
         for (int k = 0; k < 3; ++k)
         {
