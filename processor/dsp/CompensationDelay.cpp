@@ -105,27 +105,48 @@ void CompensationDelay::process (juce::AudioBuffer<double>& block) noexcept
             continue;
 
         auto* d = block.getWritePointer (ch);
+        const auto delay = integerDelay (ch);
 
-        // No delay, positions together (as push and pop keep them): every
-        // sample comes out as it went in, and only the ring must be written,
-        // backwards as push writes it, in stretches without a wrap.
-        if (integerDelay (ch) == 0 && readPos[(size_t) ch] == writePos[(size_t) ch])
+        // Positions together (as push and pop keep them) and the block with
+        // its delay inside the ring: sample i goes to w - i and comes back
+        // from w + delay - i, which this block has not written yet for
+        // i < delay and wrote itself, delay samples before, otherwise. So the
+        // ring is written first and read after, both backwards as push and
+        // pop go, in stretches without a wrap; at no delay the block stays
+        // as it is.
+        if (readPos[(size_t) ch] == writePos[(size_t) ch] && numSamples + delay < ringLength)
         {
             auto* ringData = ring.getWritePointer (ch);
-            auto w = writePos[(size_t) ch];
+            const auto w = writePos[(size_t) ch];
 
-            for (int i = 0; i < numSamples;)
+            const auto backwards = [this] (int from, int n, auto&& copy)
             {
-                const int stretch = std::min (numSamples - i, w + 1);
-                for (int j = 0; j < stretch; ++j)
-                    ringData[w - j] = d[i + j];
-                i += stretch;
-                w -= stretch;
-                if (w < 0)
-                    w += ringLength;
-            }
+                for (int i = 0; i < n;)
+                {
+                    const int stretch = std::min (n - i, from + 1);
+                    copy (from, i, stretch);
+                    i += stretch;
+                    from -= stretch;
+                    if (from < 0)
+                        from += ringLength;
+                }
+            };
 
-            writePos[(size_t) ch] = readPos[(size_t) ch] = w;
+            backwards (w, numSamples, [&] (int at, int i, int n)
+            {
+                for (int j = 0; j < n; ++j)
+                    ringData[at - j] = d[i + j];
+            });
+
+            if (delay > 0)
+                backwards (wrap (w + delay), numSamples, [&] (int at, int i, int n)
+                {
+                    for (int j = 0; j < n; ++j)
+                        d[i + j] = ringData[at - j];
+                });
+
+            const auto next = w - numSamples;
+            writePos[(size_t) ch] = readPos[(size_t) ch] = next < 0 ? next + ringLength : next;
             continue;
         }
 

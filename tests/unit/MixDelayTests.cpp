@@ -203,6 +203,26 @@ TEST (CompensationDelay, DelaysBothChannelsSampleForSample)
     }
 }
 
+// A ring of 1000 samples (1 kHz) that the input wraps several times, with
+// delays short and long against the blocks, up to the ring's longest.
+TEST (CompensationDelay, DelaysSampleForSampleAcrossTheRingsWrap)
+{
+    for (const int delay : { 1, 300, 487, 488, 700, 999 })
+    {
+        CompensationDelay d (500);
+        d.prepare ({ 1000.0, 512, 2 });
+        d.setDelay ((double) delay);
+
+        const auto input = noiseBlock (2, 5000, 12);
+        const auto out = runDelay (d, input, { 512, 17, 300, 1 });
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (out[(size_t) ch][(size_t) i], i >= delay ? input.getSample (ch, i - delay) : 0.0)
+                    << "delay " << delay << " ch " << ch << " i " << i;
+    }
+}
+
 TEST (CompensationDelay, FollowsAChangeOfDelayAtTheNextSample)
 {
     struct Case { int before; int after; };
