@@ -101,7 +101,7 @@ inline bool undecided (double y) noexcept
     std::memcpy (&bits, &y, sizeof bits);
     const auto shifted = bits + windowShift;
     const bool nearMidpoint = (shifted & belowFloat) >= windowStart;
-    const bool powerOfTwo = (shifted & floatMantissa) == 0 && y != 0.0;
+    const bool powerOfTwo = (shifted & floatMantissa) == 0 && (bits << 1) != 0;
     return nearMidpoint || powerOfTwo;
 }
 
