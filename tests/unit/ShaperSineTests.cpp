@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <tuple>
 #include <vector>
 
@@ -37,10 +36,10 @@ float fromBits (std::uint32_t b)
     return x;
 }
 
-// The floats on which glibc's sinf is more than 0.56 ulp off (its bound is
-// 0.5607), found by an exhaustive search: a polynomial that took its own
-// float there, with too narrow a window around the rounding midpoints, would
-// part from std::sin.
+// The floats on which glibc's sinf (2.36) is more than 0.56 ulp off (its
+// bound is 0.5607), found by an exhaustive search: a polynomial that took
+// its own float there, with too narrow a window around the rounding
+// midpoints, would part from std::sin.
 const float farthestFromSinf[] = {
     0x1.0117ecp-2f, 0x1.012342p-2f, 0x1.01489ap-2f, 0x1.019ef4p-2f, 0x1.01a11p-2f, 0x1.01bdd6p-2f, 0x1.01ddcep-2f,
     0x1.0214ap-2f, 0x1.021778p-2f, 0x1.022f72p-2f, 0x1.02356p-2f, 0x1.0247e6p-2f, 0x1.0257d2p-2f, 0x1.025efap-2f,
@@ -123,6 +122,7 @@ bool same (float a, float b)
     return std::isnan (a) ? std::isnan (b) : bitsOf (a) == bitsOf (b);
 }
 
+#if Q738_SHAPER_SSE2
 // The two-lane sine as the fold's pass runs it: undecided lanes through std::sin.
 std::vector<float> pairSines (const std::vector<float>& x)
 {
@@ -138,38 +138,42 @@ std::vector<float> pairSines (const std::vector<float>& x)
     }
     return y;
 }
+#endif
 
 struct Path
 {
     const char* name;
+    bool fourLanes; // only where the processor has them
     bool innerOnly; // arguments within +-2 or NaN
     std::vector<float> (*sines) (const std::vector<float>&);
 };
 
 const Path paths[] = {
-    { "one at a time", false, [] (const std::vector<float>& x)
+    { "one at a time", false, false, [] (const std::vector<float>& x)
       {
           std::vector<float> y;
           for (const auto v : x)
               y.push_back ((float) shaperlanes::Scalar::sin ((double) v));
           return y;
       } },
-    { "two lanes", false, pairSines },
+#if Q738_SHAPER_SSE2
+    { "two lanes", false, false, pairSines },
+#endif
 #if Q738_SHAPER_AVX2
-    { "four lanes, first sine", false, [] (const std::vector<float>& x)
+    { "four lanes, first sine", true, false, [] (const std::vector<float>& x)
       {
           std::vector<float> y (x.size());
           shaperlanes::sinAvx2 (x.data(), y.data(), (int) x.size(), false);
           return y;
       } },
-    { "four lanes, later sines", true, [] (const std::vector<float>& x)
+    { "four lanes, later sines", true, true, [] (const std::vector<float>& x)
       {
           std::vector<float> y (x.size());
           shaperlanes::sinAvx2 (x.data(), y.data(), (int) x.size(), true);
           return y;
       } },
     // Each value beside three beyond 2, so that every four take the reduction.
-    { "four lanes, reduced", false, [] (const std::vector<float>& x)
+    { "four lanes, reduced", true, false, [] (const std::vector<float>& x)
       {
           std::vector<float> spread (4 * x.size(), 1000.0f), y (spread.size());
           for (size_t i = 0; i < x.size(); ++i)
@@ -191,7 +195,7 @@ TEST (ShaperSine, GivesStdSinExactlyOnEveryPath)
     for (const auto& path : paths)
     {
         SCOPED_TRACE (path.name);
-        if (std::string (path.name).rfind ("four", 0) == 0 && ! shaperlanes::wideLanes())
+        if (path.fourLanes && ! shaperlanes::wideLanes())
             continue;
 
         std::vector<float> x;
