@@ -215,7 +215,11 @@ Q738_AVX2 int softClipAvx2 (double* data, int n, double a, double dry, double ga
     // cubic step itself is in double, rounded to float. The drive's hold at
     // the float range is left out: the clamp to +-1 that follows gives the
     // same for what lies beyond it (which rounds to FLT_MAX or infinity),
-    // and NaN passes both.
+    // and NaN passes both. The step's chain is cut short as
+    // (1 - b^2 / 3, fused) * (1.5 b, exact): for every float b within +-1
+    // (all of them checked, as the whole soft clip was) that gives the float
+    // of ((1 - b^2 / 3) * 1.5) * b, though the product's change alone would
+    // not (at b = 0x1.46p-1, for one).
     for (; i + 4 <= n; i += 4)
     {
         const auto x = _mm256_loadu_pd (data + i);
@@ -224,8 +228,7 @@ Q738_AVX2 int softClipAvx2 (double* data, int n, double a, double dry, double ga
         for (int k = 0; k < 3; ++k)
         {
             const auto b2 = _mm256_cvtps_pd (_mm_mul_ps (b, b));
-            b = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_mul_pd (_mm256_sub_pd (one, _mm256_mul_pd (b2, third)), threeHalves),
-                                                _mm256_cvtps_pd (b)));
+            b = _mm256_cvtpd_ps (_mm256_mul_pd (_mm256_fnmadd_pd (b2, third, one), _mm256_mul_pd (threeHalves, _mm256_cvtps_pd (b))));
         }
 
         const auto y = _mm256_cvtps_pd (_mm_mul_ps (b, gainF));

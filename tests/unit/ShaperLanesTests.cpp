@@ -1,11 +1,17 @@
-// The shaper's sine (dsp/ShaperLanes.h) on each of its paths, one value at
-// a time, two lanes and four lanes, against std::sin: it must give exactly
-// std::sin's float, signed zeros included, and NaN for NaN. The arguments
-// are a sweep through the floats up to the reduction limit at a fixed stride
-// and the hard cases: near multiples and half-multiples of pi, tiny values
-// and subnormals, powers of two, arguments whose sines lie near powers of
-// two, the range limit, infinities and NaN, and the floats on which glibc's
-// sinf errs the most.
+// The shaper lanes (dsp/ShaperLanes.h) against their definitions.
+//
+// The sine on each of its paths, one value at a time, two lanes and four
+// lanes, against std::sin: it must give exactly std::sin's float, signed
+// zeros included, and NaN for NaN. The arguments are a sweep through the
+// floats up to the reduction limit at a fixed stride and the hard cases:
+// near multiples and half-multiples of pi, tiny values and subnormals,
+// powers of two, arguments whose sines lie near powers of two, the range
+// limit, infinities and NaN, and the floats on which glibc's sinf errs the
+// most.
+//
+// The four-lane soft clip against the one-value definition, over a sweep of
+// its drive's range and the values where its rearranged step is closest to
+// parting from the definition.
 
 #include <gtest/gtest.h>
 
@@ -122,6 +128,11 @@ bool same (float a, float b)
     return std::isnan (a) ? std::isnan (b) : bitsOf (a) == bitsOf (b);
 }
 
+bool sameDouble (double a, double b)
+{
+    return std::isnan (a) ? std::isnan (b) : std::memcmp (&a, &b, sizeof a) == 0;
+}
+
 #if Q738_SHAPER_SSE2
 // The two-lane sine as the fold's pass runs it: undecided lanes through std::sin.
 std::vector<float> pairSines (const std::vector<float>& x)
@@ -212,3 +223,49 @@ TEST (ShaperSine, GivesStdSinExactlyOnEveryPath)
         EXPECT_EQ (wrong, 0) << "of " << x.size();
     }
 }
+
+#if Q738_SHAPER_AVX2
+TEST (ShaperSoftClip, FourLanesGiveTheFloatsOfOneAtATime)
+{
+    if (! shaperlanes::wideLanes())
+        GTEST_SKIP() << "no AVX2 and FMA";
+
+    // The floats b where rounding (1 - b^2 / 3) * 1.5 before the product
+    // with b matters, and the drives whose third step meets them.
+    const float closest[] = { 0x1.46p-1f, 0x1.4ep-1f, 0x1.5ep-1f, 0x1.66p-1f, 0x1.76p-1f, 0x1.7ep-1f, 0x1.8ep-1f, 0x1.96p-1f,
+                              0x1.a6p-1f, 0x1.aep-1f, 0x1.bep-1f, 0x1.c6p-1f, 0x1.d6p-1f, 0x1.dep-1f, 0x1.eep-1f, 0x1.f6p-1f,
+                              0x1.41fb2p-2f, 0x1.60f1e8p-2f, 0x1.6bcd1cp-2f, 0x1.827a3cp-2f, 0x1.8e5dbp-2f, 0x1.a775e8p-2f,
+                              0x1.b4c74p-2f, 0x1.d153aep-2f, 0x1.e0c2dcp-2f, 0x1.015788p-1f, 0x1.0aceaap-1f, 0x1.20a06ep-1f,
+                              0x1.2da5ecp-1f, 0x1.4fccb6p-1f, 0x1.69da4ep-1f };
+    std::vector<double> x;
+    for (std::uint32_t b = 0; b <= bitsOf (1.25f); b += 997)
+        for (const float v : { fromBits (b), -fromBits (b) })
+            x.push_back ((double) v);
+    for (const float v : closest)
+        for (const double scale : { 1.0, -1.0, 1.0 + 0x1p-40 })
+            x.push_back (scale * v);
+    for (const double v : { 1.0e300, -1.0e300, 1.0e39, 3.4028235677973366e38, (double) NAN })
+        x.push_back (v);
+
+    struct Setting { double amount, gain; };
+    // The output gain is a float; at a full amount and no gain a step's last
+    // bit reaches the output.
+    for (const auto [a, gain] : { Setting { 1.0, 1.0 }, Setting { 1.0, (double) 0.63f }, Setting { 0.57, (double) 0.63f },
+                                  Setting { 0.00011, (double) 0.63f } })
+    {
+        SCOPED_TRACE (testing::Message() << "amount " << a << " gain " << gain);
+        auto y = x;
+        const int done = shaperlanes::softClipAvx2 (y.data(), (int) y.size(), a, 1.0 - a, gain);
+        int wrong = 0;
+        for (int i = 0; i < done; ++i)
+        {
+            const auto expected = shaperlanes::softClip<shaperlanes::Scalar> (shaperlanes::drive<shaperlanes::Scalar> (a, x[(size_t) i]), gain)
+                                  + (1.0 - a) * x[(size_t) i];
+            if (! sameDouble (y[(size_t) i], expected) && ++wrong <= 5)
+                ADD_FAILURE() << std::hexfloat << "soft clip of " << x[(size_t) i] << " gave " << y[(size_t) i] << ", expected " << expected;
+        }
+        EXPECT_EQ (wrong, 0) << "of " << done;
+        EXPECT_GE (done, (int) x.size() - 3);
+    }
+}
+#endif
