@@ -83,7 +83,7 @@ void IOMeter::timerCallback (int timerID)
                           inputHoldTimerId });
             updateSide ({ outputLevel, outputPeakLevel, outputRmsDb, outputRmsShown, outputReleased, outputPeakDb,
                           outputHoldTimerId });
-            repaint();
+            repaintIfChanged();
             break;
 
         case inputHoldTimerId:
@@ -99,6 +99,34 @@ void IOMeter::timerCallback (int timerID)
         default:
             break;
     }
+}
+
+void IOMeter::repaintIfChanged()
+{
+    // The readouts take their values here (a new display mode shows from
+    // the next tick). When they come out the same, drawing them again, and
+    // what lies behind them, as the meter has no background, would give the
+    // same pixels. The same numbers give the same texts: only new numbers
+    // are written out to be compared.
+    const auto valueFor = [this] (float peakDb, const juce::SmoothedValue<float>& shown)
+    { return displayMode == showRms ? shown.getCurrentValue() : peakDb; };
+    const float outputValue = valueFor (outputPeakDb, outputRmsShown);
+    const float inputValue = valueFor (inputPeakDb, inputRmsShown);
+    const auto outputColour = getOutputColour(), inputColour = getInputColour();
+
+    if (readoutsShown && outputColour == lastReadouts.outputColour && inputColour == lastReadouts.inputColour
+        && juce::exactlyEqual (outputValue, shownOutputValue) && juce::exactlyEqual (inputValue, shownInputValue))
+        return;
+    shownOutputValue = outputValue;
+    shownInputValue = inputValue;
+
+    Readouts now { getOutputText(), getInputText(), outputColour, inputColour };
+    if (readoutsShown && now == lastReadouts)
+        return;
+
+    lastReadouts = std::move (now);
+    readoutsShown = true;
+    repaint();
 }
 
 juce::Colour IOMeter::colourFor (float peakDb) noexcept

@@ -76,6 +76,24 @@ private:
     };
 
     void updateSide (const Side& side);
+    // Repaints the meter when a readout's text or colour changed since the
+    // last repaint it asked for.
+    void repaintIfChanged();
+
+    struct Readouts
+    {
+        juce::String outputText, inputText;
+        juce::Colour outputColour, inputColour;
+
+        bool operator== (const Readouts& o) const noexcept
+        {
+            return outputText == o.outputText && inputText == o.inputText && outputColour == o.outputColour
+                && inputColour == o.inputColour;
+        }
+    };
+    Readouts lastReadouts;
+    bool readoutsShown = false;
+    float shownOutputValue = 0.0f, shownInputValue = 0.0f;  // the numbers behind lastReadouts
     juce::String textFor (float peakDb, const juce::SmoothedValue<float>& shown) const;
     static juce::Colour colourFor (float peakDb) noexcept;
     static float read (const LevelFunction& level) noexcept;

@@ -2,6 +2,7 @@
 #include "MSlider.h"
 #include "MToggleButton.h"
 #include "PluginProcessor.h"
+#include "RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +532,58 @@ TEST (IOMeter, PaintsBothReadoutsWithoutBackground)
     EXPECT_GT (white, 20);
     EXPECT_EQ (elsewhere, 0);
     EXPECT_EQ (image.getPixelAt (60, 50).getAlpha(), 0);
+}
+
+// The meter has no background: a repaint draws the strip behind it again.
+// A tick whose readouts come out as they were asks for none.
+TEST (IOMeter, RepaintsOnlyWhenAReadoutChanges)
+{
+    MeterRig rig;
+    rig.inPeak = -20.0f;
+    rig.outPeak = -6.0f;
+    auto meter = rig.make();
+    meter->setSize (120, 100);
+    auto& counter = RepaintCounter::attachTo (*meter);
+
+    struct Step
+    {
+        const char* what;
+        float inPeak, outPeak;
+        int mode;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "first readings", -20.0f, -6.0f, IOMeter::showPeak, true },
+        { "the same readings", -20.0f, -6.0f, IOMeter::showPeak, false },
+        { "a change below the decimal shown", -20.04f, -5.96f, IOMeter::showPeak, false },
+        { "a new input text", -19.9f, -5.96f, IOMeter::showPeak, true },
+        { "a new output text", -19.9f, -5.0f, IOMeter::showPeak, true },
+        { "the output in the red", -19.9f, 0.0f, IOMeter::showPeak, true },
+        { "held in the red", -19.9f, 0.0f, IOMeter::showPeak, false },
+        { "RMS readouts", -19.9f, 0.0f, IOMeter::showRms, true },
+        { "RMS readouts at rest", -19.9f, 0.0f, IOMeter::showRms, false },
+    };
+    for (const auto& step : steps)
+    {
+        rig.inPeak = step.inPeak;
+        rig.outPeak = step.outPeak;
+        meter->displayMode = step.mode;
+        const int before = counter.repaints;
+        tick (*meter);
+        EXPECT_EQ (counter.repaints > before, step.repaints) << step.what;
+    }
+
+    // A falling RMS readout changes at every tick until it settles.
+    rig.inRms = -10.0f;
+    tick (*meter);
+    meter->timerCallback (IOMeter::inputHoldTimerId);
+    rig.inRms = -40.0f;
+    for (int i = 0; i < 5; ++i)
+    {
+        const int before = counter.repaints;
+        tick (*meter);
+        EXPECT_GT (counter.repaints, before) << "tick " << i << " of the fall";
+    }
 }
 
 TEST (IOMeter, MissingFunctionsReadAsSilence)
