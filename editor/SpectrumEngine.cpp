@@ -100,6 +100,15 @@ void SpectrumEngine::computeFrame (float floorDb)
     frameFifo.finishedWrite (1);
 }
 
+void SpectrumEngine::restartWhenEmpty (juce::AbstractFifo& fifo) noexcept
+{
+    // Every tick empties the FIFOs: starting again at the first slot keeps
+    // using the same few slots, still in the cache, instead of walking
+    // through all of them (16 KiB a frame). The free space is the same.
+    if (fifo.getNumReady() == 0)
+        fifo.reset();
+}
+
 bool SpectrumEngine::pullFrame (std::vector<float>& destination)
 {
     int start1, size1, start2, size2;
@@ -109,6 +118,7 @@ bool SpectrumEngine::pullFrame (std::vector<float>& destination)
 
     destination = frameSlots[(size_t) start1];
     frameFifo.finishedRead (1);
+    restartWhenEmpty (frameFifo);
     return true;
 }
 
@@ -144,6 +154,29 @@ void SpectrumEngine::prepareBins (std::vector<float>& frame)
     }
 }
 
+const std::vector<float>& SpectrumEngine::getBinColumns (int numBins, float binWidth, float nyquist, float width)
+{
+    // The same axis gives the same places: they are worked out again only
+    // when the size, the rate or the lowest frequency changed.
+    if (binColumns.size() == (size_t) numBins && juce::exactlyEqual (columnsBinWidth, binWidth)
+        && juce::exactlyEqual (columnsNyquist, nyquist) && juce::exactlyEqual (columnsWidth, width)
+        && juce::exactlyEqual (columnsLowestFrequency, lowestFrequency))
+        return binColumns;
+
+    const float logLowest = std::log10 (lowestFrequency);
+    const float logSpan = std::log10 (nyquist) - logLowest;
+
+    binColumns.assign ((size_t) numBins, 0.0f);
+    for (int k = 1; k < numBins; ++k)
+        binColumns[(size_t) k] = std::floor ((std::log10 ((float) k * binWidth) - logLowest) / logSpan * width);
+
+    columnsBinWidth = binWidth;
+    columnsNyquist = nyquist;
+    columnsWidth = width;
+    columnsLowestFrequency = lowestFrequency;
+    return binColumns;
+}
+
 void SpectrumEngine::buildPath (std::vector<float>& frame, juce::Rectangle<float> bounds, int fftSize,
                                 float binWidth, float floorDb, int sampleRate)
 {
@@ -175,8 +208,7 @@ void SpectrumEngine::buildPath (std::vector<float>& frame, juce::Rectangle<float
             return bottom + (level - floorDb) * (y0 - bottom) / (topLevelDb - floorDb);
         };
 
-        const float logLowest = std::log10 (lowestFrequency);
-        const float logSpan = std::log10 (nyquist) - logLowest;
+        const auto& columns = getBinColumns (fftSize / 2, binWidth, nyquist, w);
 
         const float firstY = levelToY (frame[0]);
         pathBeingBuilt.startNewSubPath (0.0f, std::isfinite (firstY) ? firstY : h);
@@ -187,8 +219,7 @@ void SpectrumEngine::buildPath (std::vector<float>& frame, juce::Rectangle<float
             if (! std::isfinite (y))
                 continue;
 
-            const float x = std::floor ((std::log10 ((float) k * binWidth) - logLowest) / logSpan * w);
-            pathBeingBuilt.lineTo (x, y);
+            pathBeingBuilt.lineTo (columns[(size_t) k], y);
         }
     }
 
@@ -210,6 +241,7 @@ bool SpectrumEngine::pullPath (juce::Path& destination)
 
     destination = pathSlots[(size_t) start1];
     pathFifo.finishedRead (1);
+    restartWhenEmpty (pathFifo);
     return true;
 }
 

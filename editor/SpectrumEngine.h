@@ -92,5 +92,13 @@ private:
 
     juce::Path pathBeingBuilt;  // reused for every path, so its storage stays
 
+    // The x of each bin on the path's log axis (bin 0 at 0), for the axis
+    // it was worked out for.
+    const std::vector<float>& getBinColumns (int numBins, float binWidth, float nyquist, float width);
+    std::vector<float> binColumns;
+    float columnsBinWidth = 0.0f, columnsNyquist = 0.0f, columnsWidth = 0.0f, columnsLowestFrequency = 0.0f;
+
+    static void restartWhenEmpty (juce::AbstractFifo& fifo) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumEngine)
 };

@@ -24,6 +24,7 @@ void IRProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
     // The chain has been (or is being) prepared again: measure it afresh.
     resultValid = false;
     resultPending = false;
+    magnitudesCurrent = false;
 }
 
 void IRProcessor::setProcessingCallback (ProcessingCallback callback)
@@ -73,6 +74,7 @@ void IRProcessor::measure()
         fftInput[(size_t) j] = { static_cast<float> (response[j]), 0.0f };
 
     fft.perform (fftInput.data(), fftOutput.data(), false);
+    magnitudesCurrent = false;
 
     resultPending = true;
     resultValid = true;
@@ -84,9 +86,15 @@ std::vector<double> IRProcessor::getMagnitudes()
 
     resultPending = false;
 
-    std::vector<double> magnitudes (fftOutput.size() / 2);
-    for (size_t k = 0; k < magnitudes.size(); ++k)
-        magnitudes[k] = std::hypot ((double) fftOutput[k].real(), (double) fftOutput[k].imag());
+    // The graph reads the result every 50 ms and it mostly stands still:
+    // the magnitudes are worked out once for each new transform.
+    if (! magnitudesCurrent)
+    {
+        magnitudes.resize (fftOutput.size() / 2);
+        for (size_t k = 0; k < magnitudes.size(); ++k)
+            magnitudes[k] = std::hypot ((double) fftOutput[k].real(), (double) fftOutput[k].imag());
+        magnitudesCurrent = true;
+    }
     return magnitudes;
 }
 

@@ -69,6 +69,8 @@ private:
 
     const int requestHoldMs;
     bool resultValid = false;  // a measurement has run since the last prepare
+    std::vector<double> magnitudes;  // of fftOutput, while magnitudesCurrent
+    bool magnitudesCurrent = false;
     std::atomic<juce::uint32> lastRequestMs { 0 };
     std::atomic<juce::uint32> requestCount { 0 };
     juce::CriticalSection lock;

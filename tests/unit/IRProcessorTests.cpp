@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -65,6 +66,41 @@ TEST (IRProcessor, FlatAndScaledCallbacks)
         for (size_t k = 0; k < m.size(); ++k)
             ASSERT_NEAR (m[k], std::abs (g), 1e-6 * std::abs (g)) << "bin " << k;
     }
+}
+
+// Every read gives the magnitudes of the latest measurement, also when it
+// is read again without one in between and after a new prepare.
+TEST (IRProcessor, EachReadGivesTheLatestMeasurement)
+{
+    double gain = 1.0;
+    IRProcessor ir;
+    prepareWith (ir, [&gain] (juce::AudioBuffer<double>& b) { b.applyGain (gain); });
+
+    const auto allNear = [] (const std::vector<double>& m, double value)
+    {
+        if (m.size() != (size_t) N / 2)
+            return false;
+        for (double v : m)
+            if (std::abs (v - value) > 1e-6)
+                return false;
+        return true;
+    };
+
+    ir.measure();
+    EXPECT_TRUE (allNear (ir.getMagnitudes(), 1.0));
+    ir.measure();  // nothing changed: no new measurement
+    EXPECT_TRUE (allNear (ir.getMagnitudes(), 1.0));
+
+    gain = 0.5;
+    ir.requestMeasurement();
+    ir.measure();
+    EXPECT_TRUE (allNear (ir.getMagnitudes(), 0.5));
+
+    ir.prepare ({ 48000.0, 512, 1 });
+    EXPECT_TRUE (allNear (ir.getMagnitudes(), 0.5));  // the last transform stands until the next one
+    gain = 2.0;
+    ir.measure();  // once after every prepare
+    EXPECT_TRUE (allNear (ir.getMagnitudes(), 2.0));
 }
 
 // A peaking biquad measured through the component against its analytic
