@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -95,9 +96,7 @@ void IRGraph::setDbRange (float newMin, float newMax)
 void IRGraph::timerCallback()
 {
     // A curve that came out the same needs no new picture.
-    const auto previous = responsePath;
-    updateResponseCurve();
-    if (responsePath != previous || ! staticLayer.isValid())
+    if (rebuildResponseCurve() || ! staticLayer.isValid())
         repaint();
 }
 
@@ -150,8 +149,13 @@ void IRGraph::resized()
 
 void IRGraph::updateResponseCurve()
 {
+    rebuildResponseCurve();
+}
+
+bool IRGraph::rebuildResponseCurve()
+{
     if (! magnitudeFunction || getWidth() == 0)
-        return;
+        return false;
 
     const double logMin = std::log10 ((double) minFrequency);
     const double logMax = std::log10 ((double) sampleRate * 0.5);
@@ -160,13 +164,21 @@ void IRGraph::updateResponseCurve()
     // Without a usable axis (no sample rate yet, or an empty dB range) the
     // curve keeps its last content.
     if (! (logMax > logMin) || ! (levelSpan > 0.0))
-        return;
+        return false;
 
-    const auto magnitudes = magnitudeFunction();
+    auto magnitudes = magnitudeFunction();
     const auto n = magnitudes.size();
 
-    responsePath.clear();
-    responsePath.startNewSubPath (0.0f, 0.0f);
+    // The measurement mostly stands still: the same values (bit for bit) on
+    // the same axes give the curve that is already there.
+    const CurveKey key { plotArea, sampleRate, minFrequency, dbMin, dbMax };
+    if (curveBuilt && key == curveKey && n == curveMagnitudes.size()
+        && (n == 0 || std::memcmp (magnitudes.data(), curveMagnitudes.data(), n * sizeof (double)) == 0))
+        return false;
+
+    auto& path = curveBeingBuilt;
+    path.clear();
+    path.startNewSubPath (0.0f, 0.0f);
 
     for (size_t i = 0; i < n; ++i)
     {
@@ -182,13 +194,22 @@ void IRGraph::updateResponseCurve()
         const auto y = (float) juce::jlimit (0.0, 1.0, 1.0 - (db - (double) dbMin) / levelSpan);
 
         if (i == 0)
-            responsePath.startNewSubPath (x, y);
+            path.startNewSubPath (x, y);
         else
-            responsePath.lineTo (x, y);
+            path.lineTo (x, y);
     }
 
-    responsePath.applyTransform (juce::AffineTransform::scale ((float) plotArea.getWidth(), (float) plotArea.getHeight())
-                                     .translated ((float) plotArea.getX(), (float) plotArea.getY()));
+    path.applyTransform (juce::AffineTransform::scale ((float) plotArea.getWidth(), (float) plotArea.getHeight())
+                             .translated ((float) plotArea.getX(), (float) plotArea.getY()));
+
+    curveBuilt = true;
+    curveKey = key;
+    curveMagnitudes = std::move (magnitudes);
+
+    if (path == responsePath)
+        return false;
+    responsePath.swapWithPath (path);
+    return true;
 }
 
 void IRGraph::paintStaticLayer (juce::Graphics& g)
@@ -263,7 +284,7 @@ void IRGraph::paint (juce::Graphics& g)
         staticLayerKey = key;
         staticLayerPath = responsePath;
     }
-    g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / scale));
+    drawStaticLayer (g, scale);
 
     const bool hasCurve = responsePath.getBounds().getWidth() > 0.0f;
     g.setFont (plainFont (0.03f * pw));
@@ -285,6 +306,45 @@ void IRGraph::paint (juce::Graphics& g)
 
     if (! hasCurve)
         g.drawFittedText (waitingText, 0, 0, getWidth(), getHeight(), juce::Justification::centred, 1);
+}
+
+void IRGraph::drawStaticLayer (juce::Graphics& g, float scale)
+{
+    const auto toGraph = juce::AffineTransform::scale (1.0f / scale);
+
+    // Most paints come from the analyser's ticks, which repaint a few bands
+    // of it. The renderer fits a drawing of the whole layer to all of them at
+    // once, row by row and band by band; the part of the layer under one
+    // band, drawn by itself, lies wholly inside the clip and needs no such
+    // fitting. The layer is opaque: a pixel comes out the same whichever
+    // drawing covers it, and however often. What lies outside the bands is
+    // drawn from the whole layer. At a scale that is not a whole number the
+    // band edges fall inside pixels, and the layer is drawn in one go.
+    const auto& bands = spectrum.getUnpaintedArea();
+    if (bands.getNumRectangles() < 2 || ! juce::exactlyEqual (scale, std::round (scale)))
+    {
+        g.drawImageTransformed (staticLayer, toGraph);
+        return;
+    }
+
+    const auto offset = spectrum.getPosition();
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        for (const auto& band : bands)
+            g.excludeClipRegion (band + offset);
+        if (! g.isClipEmpty())
+            g.drawImageTransformed (staticLayer, toGraph);
+    }
+
+    const auto layerScale = (int) scale;
+    for (const auto& band : bands)
+    {
+        const auto area = band + offset;
+        if (! g.clipRegionIntersects (area))
+            continue;
+        const auto part = staticLayer.getClippedImage (area * layerScale);
+        g.drawImageTransformed (part, toGraph.translated ((float) area.getX(), (float) area.getY()));
+    }
 }
 
 IRGraph::FrequencyGrid IRGraph::makeFrequencyGrid (float minimumFrequency, float rate)

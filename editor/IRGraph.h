@@ -71,6 +71,31 @@ private:
     // Background, captions and grids: everything below the curve.
     void paintStaticLayer (juce::Graphics& g);
 
+    // The cached layer, drawn into the clip at the layer's pixel scale.
+    void drawStaticLayer (juce::Graphics& g, float scale);
+
+    // updateResponseCurve; true when responsePath came out different.
+    bool rebuildResponseCurve();
+
+    // What the curve was last built from: the same magnitudes on the same
+    // axes give the same curve, which is then left as it is.
+    struct CurveKey
+    {
+        juce::Rectangle<int> plot;
+        float sampleRate = 0.0f, minFrequency = 0.0f, dbMin = 0.0f, dbMax = 0.0f;
+
+        bool operator== (const CurveKey& o) const noexcept
+        {
+            return plot == o.plot && juce::exactlyEqual (sampleRate, o.sampleRate)
+                && juce::exactlyEqual (minFrequency, o.minFrequency) && juce::exactlyEqual (dbMin, o.dbMin)
+                && juce::exactlyEqual (dbMax, o.dbMax);
+        }
+    };
+    bool curveBuilt = false;
+    CurveKey curveKey;
+    std::vector<double> curveMagnitudes;
+    juce::Path curveBeingBuilt;  // reused for every build, so its storage stays
+
     struct StaticLayerKey
     {
         int width = 0, height = 0;

@@ -104,6 +104,9 @@ bool SpectAnalyserComponent::updateOutline (const SpectrumEngine& engine, Outlin
 
 void SpectAnalyserComponent::paint (juce::Graphics& g)
 {
+    // The window paints all that was asked in one go.
+    unpaintedArea.clear();
+
     bool showing = isShowingCurves();
     if (partRepaintPending && ! wholeRepaintPending && showing != showingAtTick)
     {
@@ -116,12 +119,31 @@ void SpectAnalyserComponent::paint (juce::Graphics& g)
     }
     partRepaintPending = false;
 
-    if (! inputHidden && showing)
+    const bool drawsInput = ! inputHidden && showing, drawsOutput = ! outputHidden && showing;
+    if (! drawsInput && ! drawsOutput)
+        return;
+
+    // The window's clip is a list of rectangles: the renderer fits each fill
+    // to it with a pass over every row for every rectangle of what lies
+    // outside it. Turned into a mask of rows once, it is fitted with one
+    // pass a row. The mask holds the same pixels: at a scale that is a whole
+    // number the component's edges are pixel edges (at any other scale they
+    // are not, and the clip is left as it is).
+    juce::Graphics::ScopedSaveState state (g);
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale >= 1.0f && juce::exactlyEqual (scale, std::round (scale)))
+    {
+        juce::Path area;
+        area.addRectangle (getLocalBounds());
+        g.reduceClipRegion (area);
+    }
+
+    if (drawsInput)
     {
         updateOutline (inputEngine, inputOutline);
         drawSpectrumPath (g, inputOutline.path, inputColour());
     }
-    if (! outputHidden && showing)
+    if (drawsOutput)
     {
         updateOutline (outputEngine, outputOutline);
         drawSpectrumPath (g, outputOutline.path, outputColour());
@@ -133,6 +155,7 @@ void SpectAnalyserComponent::repaintWhole()
     shownKnown = false;
     wholeRepaintPending = true;
     lastRepaintArea = getLocalBounds();
+    unpaintedArea = getLocalBounds();
     repaint();
 }
 
@@ -142,7 +165,15 @@ void SpectAnalyserComponent::repaintChangedArea (bool showing)
     if (width <= 0 || height <= 0)
         return;
 
-    const auto pixelScale = juce::jmin (1.0f, getApproximateScaleFactorForComponent (this));
+    // Looked up (through the component's parents and the displays) only on
+    // a tick that has something to measure.
+    float deviceScale = 0.0f;
+    const auto getDeviceScale = [&]
+    {
+        if (deviceScale <= 0.0f)
+            deviceScale = getApproximateScaleFactorForComponent (this);
+        return deviceScale;
+    };
     const bool changed = ! shownKnown || width != shownWidth || height != shownHeight;
     Outline* after[2] {};
     Shown* shown[2] { &inputShown, &outputShown };
@@ -169,7 +200,7 @@ void SpectAnalyserComponent::repaintChangedArea (bool showing)
         const bool remeasured = ! outline.spansMeasured;
         if (remeasured)
         {
-            measureOutline (outline.path, width, height, pixelScale, outline.spans);
+            measureOutline (outline.path, width, height, juce::jmin (1.0f, getDeviceScale()), outline.spans);
             outline.spansMeasured = true;
         }
         after[side] = &outline;
@@ -191,27 +222,7 @@ void SpectAnalyserComponent::repaintChangedArea (bool showing)
             if (sideChanged[side])
                 addChangedRows (*shown[side], after[side], changedTop, changedBottom);
 
-        // Columns are gathered in a few bands: every rectangle costs the
-        // renderer a pass over the clip, more than a few rows saved.
-        lastRepaintArea.clear();
-        const int bandWidth = juce::jmax (1, (width + repaintBands - 1) / repaintBands);
-        for (int x0 = 0; x0 < width; x0 += bandWidth)
-        {
-            const int x1 = juce::jmin (width, x0 + bandWidth);
-            float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
-            for (int x = x0; x < x1; ++x)
-            {
-                top = juce::jmin (top, changedTop[(size_t) x]);
-                bottom = juce::jmax (bottom, changedBottom[(size_t) x]);
-            }
-            if (top > bottom)
-                continue;
-            // A row more on each side for the rasteriser's rounding.
-            const int y0 = juce::jmax (0, (int) std::floor (juce::jlimit (0.0f, (float) height, top)) - 1);
-            const int y1 = juce::jmin (height, (int) std::ceil (juce::jlimit (0.0f, (float) height, bottom)) + 1);
-            if (y1 > y0)
-                lastRepaintArea.add ({ x0, y0, x1 - x0, y1 - y0 });
-        }
+        gatherBands (width, height, getDeviceScale());
 
         if (! lastRepaintArea.isEmpty())
         {
@@ -222,7 +233,10 @@ void SpectAnalyserComponent::repaintChangedArea (bool showing)
             if (area.getX() > 0 || area.getRight() < width)
                 lastRepaintArea.add ({ 0, area.getY(), width, 1 });
             for (const auto& r : lastRepaintArea)
+            {
                 repaint (r);
+                unpaintedArea.add (r);
+            }
             partRepaintPending = true;
         }
     }
@@ -243,6 +257,104 @@ void SpectAnalyserComponent::repaintChangedArea (bool showing)
     shownKnown = true;
     shownWidth = width;
     shownHeight = height;
+}
+
+void SpectAnalyserComponent::gatherBands (int width, int height, float deviceScale)
+{
+    lastRepaintArea.clear();
+
+    // The changed rows of each cell of a few columns, with a row more on each
+    // side for the rasteriser's rounding; y1 <= y0 where nothing changed.
+    const int cellWidth = juce::jmax (minimumCellWidth, (width + maximumCells - 1) / maximumCells);
+    const int numCells = (width + cellWidth - 1) / cellWidth;
+    cellRows.resize ((size_t) numCells);
+    int areaTop = height, areaBottom = 0;
+    for (int c = 0; c < numCells; ++c)
+    {
+        const int x0 = c * cellWidth, x1 = juce::jmin (width, x0 + cellWidth);
+        float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+        for (int x = x0; x < x1; ++x)
+        {
+            top = juce::jmin (top, changedTop[(size_t) x]);
+            bottom = juce::jmax (bottom, changedBottom[(size_t) x]);
+        }
+        auto& rows = cellRows[(size_t) c];
+        rows = { 0, 0 };
+        if (top > bottom)
+            continue;
+        const int y0 = juce::jmax (0, (int) std::floor (juce::jlimit (0.0f, (float) height, top)) - 1);
+        const int y1 = juce::jmin (height, (int) std::ceil (juce::jlimit (0.0f, (float) height, bottom)) + 1);
+        if (y1 > y0)
+        {
+            rows = { y0, y1 };
+            areaTop = juce::jmin (areaTop, y0);
+            areaBottom = juce::jmax (areaBottom, y1);
+        }
+    }
+    if (areaBottom <= areaTop)
+        return;
+
+    // The cells are gathered into bands, at the least cost to the renderer
+    // (in device pixels' worth of work): every pixel of a band is cleared,
+    // drawn from the graph's picture and filled by both curves; every band
+    // adds work on each row of the repainted area that lies above or below
+    // it, where the fills are fitted to the clip; and every rectangle is
+    // cleared, drawn and copied to the window on its own. Tall changes (the
+    // steep sides of a peak) thus get narrow bands of their own, and low,
+    // wide changes share one. The best split of the cells comes from the
+    // best splits of the shorter runs of cells before it.
+    const float scale = juce::jmax (1.0f, deviceScale);
+    const float areaRows = (float) (areaBottom - areaTop);
+    bestCost.assign ((size_t) numCells + 1, std::numeric_limits<float>::max());
+    bestStart.assign ((size_t) numCells + 1, 0);
+    bestCost[0] = 0.0f;
+    for (int end = 1; end <= numCells; ++end)
+    {
+        int top = height, bottom = 0;
+        const int x1 = juce::jmin (width, end * cellWidth);
+        for (int start = end - 1; start >= 0; --start)
+        {
+            const auto rows = cellRows[(size_t) start];
+            if (rows.second > rows.first)
+            {
+                top = juce::jmin (top, rows.first);
+                bottom = juce::jmax (bottom, rows.second);
+            }
+            float cost = 0.0f;
+            if (bottom > top)
+            {
+                const auto bandRows = (float) (bottom - top);
+                cost = scale * scale * (float) (x1 - start * cellWidth) * bandRows
+                       + bandRowCost * scale * (areaRows - bandRows) + bandCost;
+            }
+            if (bestCost[(size_t) start] + cost < bestCost[(size_t) end])
+            {
+                bestCost[(size_t) end] = bestCost[(size_t) start] + cost;
+                bestStart[(size_t) end] = start;
+            }
+        }
+    }
+
+    for (int end = numCells; end > 0;)
+    {
+        const int start = bestStart[(size_t) end];
+        int top = height, bottom = 0;
+        for (int c = start; c < end; ++c)
+        {
+            const auto rows = cellRows[(size_t) c];
+            if (rows.second > rows.first)
+            {
+                top = juce::jmin (top, rows.first);
+                bottom = juce::jmax (bottom, rows.second);
+            }
+        }
+        if (bottom > top)
+        {
+            const int x0 = start * cellWidth, x1 = juce::jmin (width, end * cellWidth);
+            lastRepaintArea.add ({ x0, top, x1 - x0, bottom - top });
+        }
+        end = start;
+    }
 }
 
 void SpectAnalyserComponent::addChangedRows (const Shown& before, const Outline* after, std::vector<float>& top,
@@ -314,6 +426,42 @@ void SpectAnalyserComponent::buildOutline (const juce::Path& curve, const juce::
     if (curve.isEmpty())
         return;
 
+    using Element = juce::Path::Iterator::PathElementType;
+
+    // The fill's rasteriser sorts the edges that cross each row by x. The
+    // engine's curve is one run of lines from left to right: started at the
+    // bottom-left corner below the component, the same closed shape (the
+    // same edges, each the same way round) crosses every row from left to
+    // right, so those rows come already sorted. Any other curve keeps its
+    // own start.
+    bool fromCorner = true;
+    {
+        int element = 0;
+        for (juce::Path::Iterator it (curve); it.next(); ++element)
+            if ((element == 0) != (it.elementType == Element::startNewSubPath)
+                || (element > 0 && it.elementType != Element::lineTo))
+                fromCorner = false;
+    }
+    if (fromCorner)
+        outline.startNewSubPath (0.0f, 2.0f * height);
+
+    const auto addPoint = [&] (float x, float y, bool startsSubPath)
+    {
+        if (fromCorner)
+        {
+            offset.transformPoint (x, y);  // as applyTransform would
+            outline.lineTo (x, y);
+        }
+        else if (startsSubPath)
+        {
+            outline.startNewSubPath (x, y);
+        }
+        else
+        {
+            outline.lineTo (x, y);
+        }
+    };
+
     // The run of points on the current x, by their place in the run.
     struct Point
     {
@@ -330,18 +478,20 @@ void SpectAnalyserComponent::buildOutline (const juce::Path& curve, const juce::
         if (runLength == 0)
             return;
 
-        Point kept[4] = { first, lowest, highest, last };
-        std::sort (std::begin (kept), std::end (kept), [] (Point a, Point b) { return a.index < b.index; });
+        // The run's extremes are visited in the order that crosses each row
+        // fewest times: first to the extreme beyond the first point, then to
+        // the other one, then to the last point. Rows between the first and
+        // the last point are crossed once, the others twice, and every row
+        // that the run reaches still has an edge on it.
+        const bool goesDown = last.y >= first.y;
+        const Point kept[4] = { first, goesDown ? lowest : highest, goesDown ? highest : lowest, last };
         int previous = -1;
         for (const auto& p : kept)
         {
             if (p.index == previous)
                 continue;
             previous = p.index;
-            if (startsSubPath)
-                outline.startNewSubPath (runX, p.y);
-            else
-                outline.lineTo (runX, p.y);
+            addPoint (runX, p.y, startsSubPath);
             startsSubPath = false;
         }
         runLength = 0;
@@ -349,7 +499,6 @@ void SpectAnalyserComponent::buildOutline (const juce::Path& curve, const juce::
 
     for (juce::Path::Iterator it (curve); it.next();)
     {
-        using Element = juce::Path::Iterator::PathElementType;
         if (it.elementType == Element::startNewSubPath || it.elementType == Element::lineTo)
         {
             if (it.elementType == Element::startNewSubPath)
@@ -391,9 +540,16 @@ void SpectAnalyserComponent::buildOutline (const juce::Path& curve, const juce::
     }
     flushRun();
 
-    outline.applyTransform (offset);
-    outline.lineTo (width, 2.0f * height);
-    outline.lineTo (0.0f, 2.0f * height);
+    if (fromCorner)
+    {
+        outline.lineTo (width, 2.0f * height);
+    }
+    else
+    {
+        outline.applyTransform (offset);
+        outline.lineTo (width, 2.0f * height);
+        outline.lineTo (0.0f, 2.0f * height);
+    }
     outline.closeSubPath();
 }
 

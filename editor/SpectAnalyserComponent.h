@@ -6,6 +6,7 @@
 #include "SpectrumEngine.h"
 
 #include <atomic>
+#include <utility>
 #include <vector>
 
 class PluginProcessor;
@@ -27,7 +28,15 @@ public:
     static constexpr float floorDb = -90.0f;
     static constexpr float curveAlpha = 0.65f;
     static constexpr float pathOffsetFraction = 0.005f;
-    static constexpr int repaintBands = 8;
+    // The changed columns are looked at in cells of at least this width, and
+    // at most this many across the component.
+    static constexpr int minimumCellWidth = 4;
+    static constexpr int maximumCells = 64;
+    // What the renderer's work for one band of a repaint weighs against its
+    // work for one pixel: per row of the repainted area outside the band,
+    // and for the band itself (measured: the figures are not critical).
+    static constexpr float bandRowCost = 4.0f;
+    static constexpr float bandCost = 1000.0f;
 
     static juce::Colour inputColour() noexcept { return juce::Colours::yellow.withAlpha (curveAlpha); }
     static juce::Colour outputColour() noexcept { return juce::Colour (0xff04c5ed).withAlpha (curveAlpha); }
@@ -81,6 +90,8 @@ public:
 
     // What the last tick asked to repaint, in local coordinates.
     const juce::RectangleList<int>& getLastRepaintArea() const noexcept { return lastRepaintArea; }
+    // All that the ticks asked to repaint since the last paint.
+    const juce::RectangleList<int>& getUnpaintedArea() const noexcept { return unpaintedArea; }
 
     SpectrumEngine& getInputEngine() noexcept { return inputEngine; }
     SpectrumEngine& getOutputEngine() noexcept { return outputEngine; }
@@ -119,13 +130,19 @@ private:
     void addChangedRows (const Shown& before, const Outline* after, std::vector<float>& top,
                          std::vector<float>& bottom) const;
     void repaintWhole();
+    // The changed rows (changedTop, changedBottom) as the bands to repaint,
+    // into lastRepaintArea; deviceScale is the display's pixels per unit.
+    void gatherBands (int width, int height, float deviceScale);
 
     Outline inputOutline, outputOutline;
     Shown inputShown, outputShown;
     bool shownKnown = false;        // the records above match the screen
     int shownWidth = 0, shownHeight = 0;
     std::vector<float> changedTop, changedBottom;
-    juce::RectangleList<int> lastRepaintArea;
+    std::vector<std::pair<int, int>> cellRows;
+    std::vector<float> bestCost;
+    std::vector<int> bestStart;
+    juce::RectangleList<int> lastRepaintArea, unpaintedArea;
 
     // The transport and Bypass change on other threads, between a tick and
     // the paint that follows: while a part-repaint is pending, paint keeps

@@ -1,10 +1,12 @@
 #include "IRGraph.h"
 #include "Identifiers.h"
 #include "PluginProcessor.h"
+#include "RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -152,6 +154,50 @@ TEST_F (IRGraphFixture, RebuildsOnTheTimerAndNotWithoutASize)
     const auto before = graph.responsePath;
     graph.setSampleRate (0.0f);
     EXPECT_TRUE (graph.responsePath == before);
+}
+
+// The measurement mostly stands still: a tick that finds the magnitudes as
+// they were keeps the curve and asks for no new picture; any change of the
+// magnitudes or of the axes builds the curve again.
+TEST_F (IRGraphFixture, SameMagnitudesKeepTheCurveAndThePicture)
+{
+    graph.timerCallback();
+    paintGraph (graph);  // the picture under the analyser now exists
+    auto& counter = RepaintCounter::attachTo (graph);
+    const auto first = graph.responsePath;
+
+    calls = 0;
+    graph.timerCallback();
+    EXPECT_EQ (calls, 1);  // still read at every tick
+    EXPECT_EQ (counter.repaints, 0);
+    EXPECT_TRUE (graph.responsePath == first);
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        { "a magnitude", [this] { magnitudes[1000] = 2.0; } },
+        { "the range", [this] { graph.setDbRange (-12.0f, 12.0f); } },
+        { "the size", [this] { graph.setSize (graphWidth / 2, graphHeight); } },
+        { "the rate", [this] { graph.sampleRate = 96000.0f; } },
+    };
+    for (const auto& change : changes)
+    {
+        const auto before = graph.responsePath;
+        counter.repaints = 0;
+        change.apply();
+        graph.timerCallback();
+        EXPECT_GT (counter.repaints, 0) << change.what;
+        EXPECT_FALSE (graph.responsePath == before) << change.what;
+
+        const auto built = graph.responsePath;
+        counter.repaints = 0;
+        graph.timerCallback();
+        EXPECT_EQ (counter.repaints, 0) << change.what;
+        EXPECT_TRUE (graph.responsePath == built) << change.what;
+    }
 }
 
 TEST_F (IRGraphFixture, EmptyMagnitudesShowTheWaitingTextAndNoReadout)

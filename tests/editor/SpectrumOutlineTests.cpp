@@ -310,12 +310,15 @@ struct AnalyserRepaintFixture : public ::testing::Test
         return image;
     }
 
-    void renderArea (juce::Image& screen, const juce::RectangleList<int>& analyserArea, float scale)
+    void renderArea (juce::Image& screen, const juce::RectangleList<int>& analyserArea, float scale,
+                     const juce::RectangleList<int>& graphArea = {})
     {
         juce::RectangleList<int> device;
         for (auto r : analyserArea)
             device.add ((r + analyser().getPosition()).toFloat().transformedBy (juce::AffineTransform::scale (scale))
                             .getSmallestIntegerContainer());
+        for (auto r : graphArea)
+            device.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
         juce::LowLevelGraphicsSoftwareRenderer context (screen, {}, device);
         juce::Graphics g (context);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -400,5 +403,49 @@ TEST_F (AnalyserRepaintFixture, ChangedAreaOverTheLastPictureGivesTheWholePictur
     EXPECT_GT (partRepaints, 40);
     EXPECT_LT (repaintedPixels, 60LL * analyser().getWidth() * analyser().getHeight() * 3 / 4);
     setBypass (false);
+}
+
+// The graph draws its picture under the analyser band by band, and the rest
+// of the clip in one go: with the window's clip holding more than the bands
+// (the ticks since the last paint, and areas of the graph outside them), the
+// picture is still the one a repaint of everything gives.
+TEST_F (AnalyserRepaintFixture, BandsFromSeveralTicksAndMoreOfTheGraphGiveTheWholePicture)
+{
+    for (int tick = 0; tick < 8; ++tick)  // until the curves are up
+    {
+        feed (0.5f, 0.1f);
+        analyser().timerCallback();
+    }
+    juce::Image screens[] = { renderWhole (1.0f), renderWhole (2.0f) };
+    const auto plot = analyser().getBounds();
+    juce::RectangleList<int> more;
+    more.add ({ 0, 0, graph.getWidth(), plot.getY() });             // the captions
+    more.add ({ plot.getX() - 20, plot.getCentreY() - 30, 60, 60 });  // across the plot's edge
+    more.add ({ plot.getCentreX() - 50, plot.getBottom() - 40, 100, 80 });
+
+    for (int paint = 0; paint < 12; ++paint)
+    {
+        const int ticks = 1 + paint % 3;
+        for (int t = 0; t < ticks; ++t)
+        {
+            feed (0.5f, 0.1f);
+            analyser().timerCallback();
+        }
+        const auto bands = analyser().getUnpaintedArea();
+        ASSERT_FALSE (bands.isEmpty()) << "paint " << paint;
+
+        // The graph reads the bands until the analyser has painted: the
+        // first scale drawn takes the bands' way, the other the way of a
+        // clip that knows no bands. They take turns.
+        for (int k = 0; k < 2; ++k)
+        {
+            const int i = (paint + k) % 2;
+            const float scale = scales[i];
+            renderArea (screens[i], bands, scale, (paint / 2) % 2 == 0 ? more : juce::RectangleList<int>());
+            EXPECT_TRUE (analyser().getUnpaintedArea().isEmpty());
+            EXPECT_TRUE (testart::samePixels (screens[i], renderWhole (scale)))
+                << "paint " << paint << ", scale " << scale;
+        }
+    }
 }
 } // namespace
