@@ -1,21 +1,6 @@
 #include "MSlider.h"
 
-#include <iterator>
-
-namespace
-{
-struct Curve
-{
-    juce::Point<float> start, control1, control2, end;  // fractions of the bounds
-};
-
-// The curves along the arcs of the arc-slider pictures.
-constexpr Curve curves[] = {
-    { { 0.8f, 0.05f }, { 0.3f, 0.2f }, { 0.3f, 0.6f }, { 0.7f, 0.85f } },
-    { { 0.2f, 0.05f }, { 0.7f, 0.2f }, { 0.7f, 0.6f }, { 0.3f, 0.85f } },
-    { { 0.1f, 0.15f }, { 0.3f, 0.55f }, { 0.7f, 0.55f }, { 0.93f, 0.2f } },
-};
-} // namespace
+#include "ArcCurves.h"
 
 MSlider::MSlider (const juce::String& name)
 {
@@ -37,16 +22,16 @@ void MSlider::updateExtraRect() noexcept
 juce::Path MSlider::getCurveBand() const
 {
     juce::Path band;
-    if (! juce::isPositiveAndBelow (curveVariant, (int) std::size (curves)))
+    const auto* c = arccurves::find (curveVariant);
+    if (c == nullptr)
         return band;
 
-    const auto& c = curves[curveVariant];
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto scaled = [w, h] (juce::Point<float> p) { return juce::Point<float> (p.x * w, p.y * h); };
 
     juce::Path curve;
-    curve.startNewSubPath (scaled (c.start));
-    curve.cubicTo (scaled (c.control1), scaled (c.control2), scaled (c.end));
+    curve.startNewSubPath (scaled (c->start));
+    curve.cubicTo (scaled (c->control1), scaled (c->control2), scaled (c->end));
 
     juce::PathStrokeType (curveBandThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
         .createStrokedPath (band, curve, juce::AffineTransform(), 1.0f);

@@ -36,14 +36,18 @@ enum class ArcSide
 
 struct ArcDefinition
 {
-    layout::Box picture;   // where the frame is drawn on the design grid
+    layout::Rotary slider; // the arc slider: its bounds, frame size and centre factor
     layout::Rotary knob;   // the knob the arc runs around
-    ArcSide side;
-    float radius;          // arc radius around the knob's centre
+    ArcSide side;          // the arc's side of the knob; its scale faces away from it
     ArcColour colour;
     UnlitTrail unlit;
     int frames;
-    float maxHalfSweepDegrees = 46.0f; // the arc never runs further either side
+    // The arc's course: the slider's grab curve for a curve variant of the
+    // hit shapes; otherwise (-1) a circle of `radius` around the knob that
+    // never runs further than `maxHalfSweepDegrees` either side.
+    int curveVariant = -1;
+    float radius = 0.0f;
+    float maxHalfSweepDegrees = 46.0f;
 };
 
 juce::Image arcStrip (const ArcDefinition& arc, bool lit);

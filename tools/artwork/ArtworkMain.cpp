@@ -41,25 +41,32 @@ struct Output
     std::function<juce::Image()> draw;
 };
 
-const art::ArcDefinition lbGainArc { { 312, 843, 124, 236 }, layout::lbFreq, art::ArcSide::right, 122.0f,
-                                     art::ArcColour::blue, art::UnlitTrail::dim, 92 };
-const art::ArcDefinition lmbGainArc { { 303, 605, 119, 214 }, layout::lmbFreq, art::ArcSide::right, 111.0f,
-                                      art::ArcColour::blue, art::UnlitTrail::dim, 82, 43.0f };
-const art::ArcDefinition hmbGainArc { { 292, 381, 121, 203 }, layout::hmbFreq, art::ArcSide::right, 105.0f,
-                                      art::ArcColour::green, art::UnlitTrail::dim, 72, 42.0f };
-const art::ArcDefinition hbGainArc { { 284, 165, 119, 194 }, layout::hbFreq, art::ArcSide::right, 100.0f,
-                                     art::ArcColour::green, art::UnlitTrail::dim, 72, 40.0f };
-const art::ArcDefinition hpArc { { 43, 838, 124, 236 }, layout::lbFreq, art::ArcSide::left, 122.0f,
-                                 art::ArcColour::blue, art::UnlitTrail::grey, 92 };
-const art::ArcDefinition lpArc { { 76, 164, 119, 194 }, layout::hbFreq, art::ArcSide::left, 100.0f,
-                                 art::ArcColour::green, art::UnlitTrail::grey, 72, 40.0f };
-const art::ArcDefinition tremorArc { { layout::tremor.picture().getX(), layout::tremor.picture().getY(), 214, 109 },
-                                     layout::lbFreq, art::ArcSide::below, 150.0f, art::ArcColour::violet,
-                                     art::UnlitTrail::dim, 91, 38.0f };
-const art::ArcDefinition lsGainArc { { 14, 1160, 109, 161 }, layout::lsFreq, art::ArcSide::left, 85.0f,
-                                     art::ArcColour::blue, art::UnlitTrail::grey, 54, 36.0f };
-const art::ArcDefinition hsGainArc { { 357, 1160, 109, 161 }, layout::hsFreq, art::ArcSide::right, 85.0f,
-                                     art::ArcColour::green, art::UnlitTrail::grey, 54, 36.0f };
+// The arc sliders: bounds and frame size as the control strip places them
+// (a vertical arc's frame fills its bounds; the tremor arc's frame is drawn
+// at the look's centre factor 0.8). Grab curves: 0 for the high- and
+// low-pass arcs, 1 for the band gains, 2 for the tremor arc. The shelf gains
+// are grabbed anywhere in their bounds and keep circles around their knobs.
+constexpr float verticalArc = 1.0f;
+const art::ArcDefinition lbGainArc { { { 312, 843, 124, 236 }, 124, 236, verticalArc }, layout::lbFreq,
+                                     art::ArcSide::right, art::ArcColour::blue, art::UnlitTrail::dim, 92, 1 };
+const art::ArcDefinition lmbGainArc { { { 303, 605, 119, 214 }, 119, 214, verticalArc }, layout::lmbFreq,
+                                      art::ArcSide::right, art::ArcColour::blue, art::UnlitTrail::dim, 82, 1 };
+const art::ArcDefinition hmbGainArc { { { 292, 381, 121, 203 }, 121, 203, verticalArc }, layout::hmbFreq,
+                                      art::ArcSide::right, art::ArcColour::green, art::UnlitTrail::dim, 72, 1 };
+const art::ArcDefinition hbGainArc { { { 284, 165, 119, 194 }, 119, 194, verticalArc }, layout::hbFreq,
+                                     art::ArcSide::right, art::ArcColour::green, art::UnlitTrail::dim, 72, 1 };
+const art::ArcDefinition hpArc { { { 43, 838, 124, 236 }, 124, 236, verticalArc }, layout::lbFreq,
+                                 art::ArcSide::left, art::ArcColour::blue, art::UnlitTrail::grey, 92, 0 };
+const art::ArcDefinition lpArc { { { 76, 164, 119, 194 }, 119, 194, verticalArc }, layout::hbFreq,
+                                 art::ArcSide::left, art::ArcColour::green, art::UnlitTrail::grey, 72, 0 };
+const art::ArcDefinition tremorArc { layout::tremor, layout::lbFreq, art::ArcSide::below, art::ArcColour::violet,
+                                     art::UnlitTrail::dim, 91, 2 };
+const art::ArcDefinition lsGainArc { { { 14, 1160, 109, 161 }, 109, 161, verticalArc }, layout::lsFreq,
+                                     art::ArcSide::left, art::ArcColour::blue, art::UnlitTrail::grey, 54, -1,
+                                     85.0f, 36.0f };
+const art::ArcDefinition hsGainArc { { { 357, 1160, 109, 161 }, 109, 161, verticalArc }, layout::hsFreq,
+                                     art::ArcSide::right, art::ArcColour::green, art::UnlitTrail::grey, 54, -1,
+                                     85.0f, 36.0f };
 
 std::vector<Output> outputs()
 {

@@ -173,7 +173,8 @@ juce::Image faceplate()
 
         label (g, "VOICE", { layout::voicing.centre().x, layout::voicing.centre().y + 46.0f });
         label (g, "OUT", { layout::mainOut.centre().x, layout::mainOut.centre().y + 46.0f });
-        label (g, "TREMOR", { layout::lbFreq.centre().x, 1123.0f });
+        // Below the tremor arc's scale, between the two shelf switches.
+        label (g, "TREMOR", { layout::lbFreq.centre().x, 1135.0f });
         label (g, "LO SHELF", { layout::lsSwitch.x + 66.0f, layout::lsSwitch.y + 19.5f }, 12.5f, colours::print,
                nullptr, 0.16f, juce::Justification::centredLeft);
         label (g, "HI SHELF", { layout::hsSwitch.x + 8.0f, layout::hsSwitch.y + 19.5f }, 12.5f, colours::print,
