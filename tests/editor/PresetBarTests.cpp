@@ -57,6 +57,16 @@ juce::StringArray itemTexts (const juce::ComboBox& box)
     return texts;
 }
 
+// What choosing the selected item again from the list runs (the box sends no
+// change for it).
+std::function<void()> selectedItemAction (juce::ComboBox& box)
+{
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+        if (it.getItem().itemID == box.getSelectedId())
+            return it.getItem().action;
+    return {};
+}
+
 // One bar on a processor whose presets folder holds Default and the presets
 // A (Mix 10), b (Mix 20) and c (Mix 30), written by another processor.
 class PresetBar : public ::testing::Test
@@ -170,17 +180,9 @@ TEST_F (PresetBar, ChoosingAnItemAppliesItAndChoosingItAgainReappliesIt)
     // Choosing the selected item again sends no change: its item action loads it.
     setValue (*processor, ids::mix, 77.0f);
     b.presetLoaded = 0;
-    bool ran = false;
-    for (juce::PopupMenu::MenuItemIterator it (*b.presetBox.getRootMenu()); it.next();)
-    {
-        if (it.getItem().itemID == b.presetBox.getSelectedId())
-        {
-            ASSERT_NE (it.getItem().action, nullptr);
-            it.getItem().action();
-            ran = true;
-        }
-    }
-    EXPECT_TRUE (ran);
+    const auto action = selectedItemAction (b.presetBox);
+    ASSERT_NE (action, nullptr);
+    action();
     EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 30.0f);
     EXPECT_EQ (b.presetLoaded, 1);
 }
@@ -550,10 +552,7 @@ TEST_F (PresetBar, LateItemActionsAndDialogCompletionsDoNothingOnceTheBarIsGone)
     auto& b = makeOpenedBar();
     pumpMessages();
 
-    std::function<void()> action;
-    for (juce::PopupMenu::MenuItemIterator it (*b.presetBox.getRootMenu()); it.next();)
-        if (it.getItem().itemID == b.presetBox.getSelectedId())
-            action = it.getItem().action;
+    const auto action = selectedItemAction (b.presetBox);
     ASSERT_NE (action, nullptr);
 
     b.buttonClicked (&b.saveAsButton);
