@@ -48,6 +48,14 @@ void warnSaveFailed (const juce::String& message)
 {
     PlatformServices::get().showWarning (juce::translate ("Error whilst saving"), message);
 }
+
+void warnLoadFailed (const juce::String& presetName)
+{
+    PlatformServices::get().showWarning (juce::translate ("Error whilst loading"),
+                                         juce::translate ("The preset \"NAME\" could not be read. "
+                                                          "It may be damaged or not a Q738 Tavenu preset.")
+                                             .replace ("NAME", presetName));
+}
 } // namespace
 
 //==============================================================================
@@ -257,6 +265,11 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
     if (std::exchange (ignoreNextChange, false))
         return;
 
+    loadChosenPreset (std::exchange (arrowWarnedAbout, {}));
+}
+
+juce::String PresetManagerGui::loadChosenPreset (const juce::String& warnedAlready)
+{
     const auto plotter = static_cast<float> (static_cast<double> (processor.getExtraSetting (ids::plotter, ids::extraTag)));
 
     // The list is read again: the folder may have changed since the box was
@@ -266,6 +279,7 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
     const auto list = orderedPresets (processor.presetsFolder);
     const int chosen = presetBox.getSelectedItemIndex();
     bool chosenIsListed = chosen < 0, listMoved = false;
+    juce::String unreadable;
 
     for (int i = 0; i < list.size(); ++i)
     {
@@ -278,12 +292,25 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
         listMoved = listMoved || selected != i;
 
         juce::MemoryBlock data;
-        if (! list.getReference (i).loadFileAsData (data))
+        const bool read = list.getReference (i).loadFileAsData (data);
+
+        // A file that cannot be read leaves the stored index as it was.
+        if (read)
+            processor.setExtraSetting (i, ids::presetindex, ids::extraTag);
+
+        // Whatever the restore would ignore is not applied at all: applying
+        // it would still force the bypass, clear the marker and re-prepare,
+        // and the box would go back to the name of the state left in place.
+        // The box stays on the chosen item, so that the arrows move past it.
+        const bool loading = comboLaf.loadOnChange != 0;
+        if (! read || (loading && ! PluginProcessor::canRestoreState (data.getData(), static_cast<int> (data.getSize()))))
+        {
+            if (loading)
+                unreadable = presetNameOf (list.getReference (i));
             continue;
+        }
 
-        processor.setExtraSetting (i, ids::presetindex, ids::extraTag);
-
-        if (comboLaf.loadOnChange != 0)
+        if (loading)
         {
             applyPreset (data, plotter);
 
@@ -301,7 +328,11 @@ void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
     if (! chosenIsListed || listMoved)
         fillPresetBox (juce::dontSendNotification);
 
+    if (unreadable.isNotEmpty() && unreadable != warnedAlready)
+        warnLoadFailed (unreadable);
+
     repaint();
+    return unreadable;
 }
 
 void PresetManagerGui::applyPreset (const juce::MemoryBlock& data, float plotter)
@@ -363,7 +394,7 @@ void PresetManagerGui::stepSelection (int delta)
 {
     comboLaf.loadOnChange = 1;
     presetBox.setSelectedId (presetBox.getSelectedId() + delta, juce::sendNotificationAsync);
-    comboBoxChanged (&presetBox);
+    arrowWarnedAbout = loadChosenPreset ({});
     ignoreNextChange = chosenPresetMissing;
 }
 

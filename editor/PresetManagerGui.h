@@ -9,7 +9,9 @@ class PluginProcessor;
 
 // The preset bar at the top of the control strip: save, previous, the preset
 // list, next and save-as, with a red dot in its corner while the loaded
-// preset has been changed.
+// preset has been changed. A chosen preset that cannot be read, or that the
+// processor could not restore, changes nothing: a warning box names it, and
+// the box stays on it, so that the arrows move on past it.
 //
 // Threads: everything here, the timers and the save dialog's completion
 // included, runs on the message thread and takes no lock. A preset load runs
@@ -101,6 +103,12 @@ private:
     void placeComponent (int x, int y, int width, int height, juce::ToggleButton& button, LAFs::ButtonLAF& look);
 
     void fillPresetBox (juce::NotificationType notification);
+
+    // Loads the listed preset that carries the chosen item's name. A preset
+    // that cannot be read, or that the processor could not restore, is not
+    // applied and is named in a warning, unless `warnedAlready` names it.
+    // Returns the name of that preset, or nothing when none failed.
+    juce::String loadChosenPreset (const juce::String& warnedAlready);
     void applyPreset (const juce::MemoryBlock& data, float plotter);
     void saveSelectedPreset();
     void writeChosenPreset (const juce::File& file);
@@ -111,6 +119,10 @@ private:
     // arrow posted must not load that one again over the user's edits.
     bool chosenPresetMissing = false;
     bool ignoreNextChange = false;
+
+    // The preset that an arrow's load has just warned about: the change the
+    // arrow posted runs the load again, and one press gives one warning.
+    juce::String arrowWarnedAbout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
 };

@@ -478,10 +478,27 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+namespace
+{
+// The state tree that a restore takes from the blob, or none.
+std::unique_ptr<juce::XmlElement> decodeRestorableState (const void* data, int sizeInBytes)
 {
     auto xml = decodeStateBlob (data, sizeInBytes);
     if (xml == nullptr || ! isPluginState (*xml))
+        return {};
+    return xml;
+}
+} // namespace
+
+bool PluginProcessor::canRestoreState (const void* data, int sizeInBytes)
+{
+    return decodeRestorableState (data, sizeInBytes) != nullptr;
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = decodeRestorableState (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
     // A parameter value that reads as NaN ("nan" in a damaged file) would pass

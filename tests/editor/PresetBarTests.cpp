@@ -57,6 +57,16 @@ juce::StringArray itemTexts (const juce::ComboBox& box)
     return texts;
 }
 
+// What choosing the selected item again from the list runs (the box sends no
+// change for it).
+std::function<void()> selectedItemAction (juce::ComboBox& box)
+{
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+        if (it.getItem().itemID == box.getSelectedId())
+            return it.getItem().action;
+    return {};
+}
+
 // One bar on a processor whose presets folder holds Default and the presets
 // A (Mix 10), b (Mix 20) and c (Mix 30), written by another processor.
 class PresetBar : public ::testing::Test
@@ -170,17 +180,9 @@ TEST_F (PresetBar, ChoosingAnItemAppliesItAndChoosingItAgainReappliesIt)
     // Choosing the selected item again sends no change: its item action loads it.
     setValue (*processor, ids::mix, 77.0f);
     b.presetLoaded = 0;
-    bool ran = false;
-    for (juce::PopupMenu::MenuItemIterator it (*b.presetBox.getRootMenu()); it.next();)
-    {
-        if (it.getItem().itemID == b.presetBox.getSelectedId())
-        {
-            ASSERT_NE (it.getItem().action, nullptr);
-            it.getItem().action();
-            ran = true;
-        }
-    }
-    EXPECT_TRUE (ran);
+    const auto action = selectedItemAction (b.presetBox);
+    ASSERT_NE (action, nullptr);
+    action();
     EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 30.0f);
     EXPECT_EQ (b.presetLoaded, 1);
 }
@@ -550,10 +552,7 @@ TEST_F (PresetBar, LateItemActionsAndDialogCompletionsDoNothingOnceTheBarIsGone)
     auto& b = makeOpenedBar();
     pumpMessages();
 
-    std::function<void()> action;
-    for (juce::PopupMenu::MenuItemIterator it (*b.presetBox.getRootMenu()); it.next();)
-        if (it.getItem().itemID == b.presetBox.getSelectedId())
-            action = it.getItem().action;
+    const auto action = selectedItemAction (b.presetBox);
     ASSERT_NE (action, nullptr);
 
     b.buttonClicked (&b.saveAsButton);
@@ -708,37 +707,22 @@ TEST_F (PresetBar, LoadForcesBypassRestoresKeepsThePanelClearsTheMarkerThenPrepa
              + " loaded " + juce::String (b.presetLoaded);
     };
 
-    struct Case
-    {
-        const char* what;
-        bool corrupt;   // the file holds no state the processor can decode
-    };
-    for (auto c : { Case { "preset", false }, { "undecodable file", true } })
-    {
-        SCOPED_TRACE (c.what);
-        if (c.corrupt)
-        {
-            ASSERT_TRUE (preset ("b").replaceWithText ("not a preset"));
-        }
+    p.events.clear();
+    b.presetBox.setSelectedItemIndex (0, juce::dontSendNotification);
+    setValue (p, ids::mix, 55.0f);
+    p.setExtraSetting (7, ids::version, ids::extraTag);
+    p.setExtraSetting (2, ids::plotter, ids::extraTag);   // graph panel open
+    p.setExtraSetting (1, ids::reddotstate, ids::extraTag);
 
-        p.events.clear();
-        b.presetLoaded = 0;
-        b.presetBox.setSelectedItemIndex (0, juce::dontSendNotification);
-        setValue (p, ids::mix, 55.0f);
-        p.setExtraSetting (7, ids::version, ids::extraTag);
-        p.setExtraSetting (2, ids::plotter, ids::extraTag);   // graph panel open
-        p.setExtraSetting (1, ids::reddotstate, ids::extraTag);
+    b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);
 
-        b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);
-
-        EXPECT_EQ (p.events.joinIntoString ("\n"), "restore: bypass 1 panel 2 marker 1 loaded 0 version 0\n"
-                                                  "prepare: bypass 1 panel 2 marker 0 loaded 1");
-        EXPECT_FLOAT_EQ (rawValue (p, ids::mix), c.corrupt ? 55.0f : 20.0f);
-        EXPECT_EQ ((int) p.getExtraSetting (ids::plotter, ids::extraTag), 2);
-        EXPECT_EQ (p.mainChain.getBypassValue().load(), rawValue (p, ids::bypass));
-        EXPECT_EQ (b.presetLoaded, 1);
-        pumpMessages();
-    }
+    EXPECT_EQ (p.events.joinIntoString ("\n"), "restore: bypass 1 panel 2 marker 1 loaded 0 version 0\n"
+                                              "prepare: bypass 1 panel 2 marker 0 loaded 1");
+    EXPECT_FLOAT_EQ (rawValue (p, ids::mix), 20.0f);
+    EXPECT_EQ ((int) p.getExtraSetting (ids::plotter, ids::extraTag), 2);
+    EXPECT_EQ (p.mainChain.getBypassValue().load(), rawValue (p, ids::bypass));
+    EXPECT_EQ (b.presetLoaded, 1);
+    pumpMessages();
 }
 
 TEST_F (PresetBar, BuildsItsBoxLookAndTimersAsTheBarNeedsThem)
@@ -794,4 +778,176 @@ TEST_F (PresetBar, ArrowAppliesAtOnceAndAgainWhenTheBoxsChangeArrives)
     EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 10.0f);
     EXPECT_EQ (b.presetLoaded, 1);
     EXPECT_EQ (storedIndex(), 1);
+}
+
+//==============================================================================
+namespace
+{
+// What a preset file can be that the bar cannot load. `bytes` makes the
+// file's content from a real blob; without it the file cannot be read at all
+// (a link to a file that is gone: the folder lists it, nothing opens it).
+struct BrokenKind
+{
+    const char* what;
+    juce::MemoryBlock (*bytes) (const juce::MemoryBlock& realBlob);
+};
+
+const BrokenKind brokenKinds[] = {
+    { "empty file", [] (const juce::MemoryBlock&) { return juce::MemoryBlock(); } },
+    { "truncated blob", [] (const juce::MemoryBlock& real) { return juce::MemoryBlock (real.getData(), real.getSize() / 2); } },
+    { "random bytes", [] (const juce::MemoryBlock&)
+      {
+          juce::MemoryBlock noise (600);
+          juce::Random (738).fillBitsRandomly (noise.getData(), noise.getSize());
+          return noise;
+      } },
+    { "blob of another root", [] (const juce::MemoryBlock& real)
+      {
+          auto xml = decodeStateBlob (real.getData(), (int) real.getSize());
+          xml->setTagName ("Q560");
+          return encodeStateBlob (*xml);
+      } },
+    { "unreadable file", nullptr },
+};
+
+const juce::String brokenWarning = "Error whilst loading: The preset \"Broken\" could not be read. "
+                                   "It may be damaged or not a Q738 Tavenu preset.";
+
+// The state as a text, less its stored preset index.
+juce::String stateBesidesIndex (PluginProcessor& p)
+{
+    auto xml = p.apvts.copyState().createXml();
+    if (auto* index = xml->getChildByAttribute ("id", ids::presetindex))
+        xml->removeChildElement (index, true);
+    return xml->toString();
+}
+
+// The fixture's folder with a "Broken" preset, listed between b and c, on a
+// prepared processor that records every restore and prepare.
+class PresetBarWithBrokenPreset : public PresetBar
+{
+protected:
+    RecordingProcessor& recorder() { return static_cast<RecordingProcessor&> (*processor); }
+
+    // A bar on "b" as loaded and then edited, with the marker up.
+    PresetManagerGui& makeEditedBarOnB (const BrokenKind& kind, bool opened)
+    {
+        bar.reset();
+        fake.platform.warnings.clear();
+
+        const auto file = preset ("Broken");
+        file.deleteFile();
+        if (kind.bytes != nullptr)
+        {
+            // replaceWithData would delete the file for an empty block.
+            const auto content = kind.bytes (contentOf (preset ("b")));
+            EXPECT_TRUE (file.create() && file.appendData (content.getData(), content.getSize()));
+        }
+        else
+        {
+            EXPECT_TRUE (folder().getChildFile ("gone").createSymbolicLink (file, true));
+        }
+
+        processor = std::make_unique<RecordingProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, 256);
+        processor->prepareToPlay (48000.0, 256);
+        actAsLoaded ("b", 2);
+        setValue (*processor, ids::mix, 20.0f);
+
+        auto& b = opened ? makeOpenedBar() : makeBar();
+        pumpMessages();
+        EXPECT_EQ (itemTexts (b.presetBox), juce::StringArray ({ "Default", "A", "b", "Broken", "c" }));
+        EXPECT_EQ (b.presetBox.getText(), "b");
+
+        editAfterLoad();
+        return b;
+    }
+
+    // Unsaved edits on the loaded preset, with the marker up.
+    void editAfterLoad()
+    {
+        setValue (*processor, ids::mix, 42.0f);
+        processor->setExtraSetting (1, ids::reddotstate, ids::extraTag);
+        bar->presetLoaded = 0;
+        recorder().events.clear();
+        unchangedState = stateBesidesIndex (*processor);
+        indexBefore = storedIndex();
+    }
+
+    // Nothing of a load happened, the box shows the broken preset, and the
+    // user has been warned `warnings` times in all.
+    void expectBrokenPresetRefused (const BrokenKind& kind, int warnings)
+    {
+        EXPECT_EQ (recorder().events.joinIntoString ("\n"), "") << "restored or prepared";
+        EXPECT_EQ (stateBesidesIndex (*processor), unchangedState) << "parameters, marker or settings changed";
+        EXPECT_EQ (processor->mainChain.getBypassValue().load(), rawValue (*processor, ids::bypass)) << "bypass forced";
+        EXPECT_EQ (bar->presetLoaded, 0);
+
+        // The index of a file that was read is recorded before anything is applied.
+        EXPECT_EQ (storedIndex(), kind.bytes != nullptr ? 3 : indexBefore);
+
+        EXPECT_EQ (bar->presetBox.getText(), "Broken");
+        EXPECT_EQ (bar->presetBox.getSelectedItemIndex(), 3);
+        juce::StringArray expected;
+        for (int i = 0; i < warnings; ++i)
+            expected.add (brokenWarning);
+        EXPECT_EQ (fake.platform.warnings, expected);
+    }
+
+    juce::String unchangedState;
+    int indexBefore = 0;
+};
+} // namespace
+
+TEST_F (PresetBarWithBrokenPreset, ArrowsWarnOnceAtABrokenPresetApplyNothingAndMoveOnPastIt)
+{
+    for (const auto& kind : brokenKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        auto& b = makeEditedBarOnB (kind, false);
+
+        b.buttonClicked (&b.nextButton);
+        expectBrokenPresetRefused (kind, 1);
+        pumpMessages();   // the box's own change: the load runs again, quietly
+        expectBrokenPresetRefused (kind, 1);
+
+        b.buttonClicked (&b.nextButton);
+        EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 30.0f);
+        EXPECT_EQ (b.presetBox.getText(), "c");
+        EXPECT_EQ (b.presetLoaded, 1);
+        pumpMessages();
+
+        editAfterLoad();
+        b.buttonClicked (&b.previousButton);
+        expectBrokenPresetRefused (kind, 2);
+        pumpMessages();
+        expectBrokenPresetRefused (kind, 2);
+
+        b.buttonClicked (&b.previousButton);
+        EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 20.0f);
+        EXPECT_EQ (b.presetBox.getText(), "b");
+        EXPECT_EQ (storedIndex(), 2);
+        pumpMessages();
+        EXPECT_EQ (fake.platform.warnings.size(), 2);
+    }
+}
+
+TEST_F (PresetBarWithBrokenPreset, ChoosingABrokenPresetFromTheListWarnsOnceAndAppliesNothing)
+{
+    for (const auto& kind : brokenKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        auto& b = makeEditedBarOnB (kind, true);
+
+        choose (3);
+        expectBrokenPresetRefused (kind, 1);
+        pumpMessages();
+        expectBrokenPresetRefused (kind, 1);
+
+        // Choosing it again from the list is a choice of its own.
+        const auto action = selectedItemAction (b.presetBox);
+        ASSERT_NE (action, nullptr);
+        action();
+        expectBrokenPresetRefused (kind, 2);
+    }
 }

@@ -81,6 +81,7 @@ TEST (StateBlob, RoundTripRestoresParametersAndSettings)
     const auto blob = saveState (a);
 
     PluginProcessor b;
+    EXPECT_TRUE (PluginProcessor::canRestoreState (blob.getData(), (int) blob.getSize()));
     b.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_FLOAT_EQ (raw (b, ids::eq2gain), -4.5f);
     EXPECT_FLOAT_EQ (raw (b, ids::hpf), 5.0f);
@@ -96,11 +97,12 @@ TEST (StateBlob, LowerCaseRootIsAccepted)
 {
     PluginProcessor p;
     const auto blob = makeBlob ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <q738><PARAM id=\"ov_q738_mix_sldr\" value=\"40.0\"/></q738>");
+    EXPECT_TRUE (PluginProcessor::canRestoreState (blob.getData(), (int) blob.getSize()));
     p.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_FLOAT_EQ (raw (p, ids::mix), 40.0f);
 }
 
-TEST (StateBlob, BadInputsLeaveTheStateUnchanged)
+TEST (StateBlob, BadInputsAreNotRestorableAndLeaveTheStateUnchanged)
 {
     PluginProcessor p;
     setParam (p, ids::mix, 25.0f);
@@ -130,9 +132,11 @@ TEST (StateBlob, BadInputsLeaveTheStateUnchanged)
 
     for (const auto& c : cases)
     {
+        EXPECT_FALSE (PluginProcessor::canRestoreState (c.data.getData(), (int) c.data.getSize())) << c.what;
         p.setStateInformation (c.data.getData(), (int) c.data.getSize());
         EXPECT_EQ (saveState (p), before) << c.what;
     }
+    EXPECT_FALSE (PluginProcessor::canRestoreState (nullptr, 100));
     p.setStateInformation (nullptr, 100);
     EXPECT_EQ (saveState (p), before);
 }
