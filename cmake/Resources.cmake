@@ -7,6 +7,7 @@ set(Q738_RESOURCE_FILES
     resources/images/BTN_meter_mode_IN.png
     resources/images/BTN_meter_mode_OUT.png
     resources/images/ICONX_freq_spec.png
+    resources/images/ICON_03_delta.png
     resources/images/ICON_08_save.png
     resources/images/ICON_12_save_as.png
     resources/images/ICON_Close_BTN.png
@@ -60,7 +61,9 @@ set(Q738_RESOURCE_FILES
     resources/images/SL9D.png
     resources/images/SL9L.png
     resources/images/S_button.png
+    resources/images/S_button_DRK.png
     resources/images/_Q738_background.png
+    resources/images/_Q738_background_long.png
     resources/images/logo.png
     resources/images/xOVER1.png
     resources/images/xOVER2.png

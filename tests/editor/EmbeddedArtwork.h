@@ -16,6 +16,7 @@ struct EmbeddedPicture
     bool opaque;
 };
 
-// Every picture the editor draws (the three unused ones are not embedded).
+// Every embedded picture: the ones the editor draws and the three it does not
+// (the faceplate on the wide canvas, the darker store-size key, the delta key).
 const std::vector<EmbeddedPicture>& embeddedPictures();
 } // namespace testart

@@ -43,7 +43,7 @@ juce::Point<float> pointerCentroid (const juce::Image& frame)
 
 TEST (EmbeddedArtwork, EveryPictureDecodesWithItsSizeAndFrameCount)
 {
-    ASSERT_EQ (testart::embeddedPictures().size(), 62u);
+    ASSERT_EQ (testart::embeddedPictures().size(), 65u);
     for (const auto& picture : testart::embeddedPictures())
     {
         SCOPED_TRACE (picture.name);
@@ -74,6 +74,30 @@ TEST (EmbeddedArtwork, EveryPictureDecodesWithItsSizeAndFrameCount)
             EXPECT_FALSE (samePixels (frames.getFirst(), frames.getLast()));
         }
     }
+}
+
+// The module's list of names: every picture of the table and the three faces,
+// and nothing else.
+TEST (EmbeddedArtwork, TheNameListHoldsEveryPictureAndFace)
+{
+    juce::StringArray expected { "InterDisplayMedium_otf", "InterDisplayRegular_otf", "InterDisplaySemiBoldItalic_otf" };
+    for (const auto& picture : testart::embeddedPictures())
+        expected.add (juce::String (picture.name) + "_png");
+
+    juce::StringArray listed;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        listed.add (BinaryData::namedResourceList[i]);
+        // A picture's file name is its identifier with the last '_' made a dot.
+        const juce::String name (BinaryData::namedResourceList[i]);
+        if (name.endsWith ("_png"))
+            EXPECT_EQ (juce::String (BinaryData::getNamedResourceOriginalFilename (name.toRawUTF8())),
+                       name.dropLastCharacters (4) + ".png");
+    }
+    expected.sort (false);
+    listed.sort (false);
+    EXPECT_EQ (BinaryData::namedResourceListSize, 68);
+    EXPECT_EQ (listed, expected);
 }
 
 TEST (EmbeddedArtwork, KnobPointersTurnClockwiseFromMinimumToMaximum)

@@ -76,7 +76,8 @@ juce::Image menuButton();
 juce::Image saveButton();
 juce::Image saveAsButton();
 juce::Image arrowButton (bool pointsLeft);
-juce::Image storeSizeButton();
+juce::Image storeSizeButton (float brightness = 1.0f); // the darker variant at a lower brightness
+juce::Image deltaButton();
 juce::Image meterModeButton (bool input);
 juce::Image hpfPositionButton();
 juce::Image hpfPositionHold();     // one frame
@@ -85,6 +86,7 @@ juce::Image spectrumButton();
 
 // Panels.
 juce::Image faceplate();
+juce::Image faceplateOnWideCanvas(); // the faceplate at the left of the open editor's width
 juce::Image bandOverlay (const layout::Rotary& knob);
 juce::Image logo();
 } // namespace art

@@ -72,7 +72,8 @@ std::vector<Output> outputs()
 {
     using namespace art;
     return {
-        // Buttons.
+        // Buttons (the darker store-size key and the delta key are embedded
+        // but drawn by no control).
         { "ICON_Close_BTN", closeButton },
         { "ICON_bypass", bypassButton },
         { "ICON_phase", phaseButton },
@@ -93,7 +94,9 @@ std::vector<Output> outputs()
         { "ICON_12_save_as", saveAsButton },
         { "ICON_arrow_LEFT", [] { return arrowButton (true); } },
         { "ICON_arrow_RIGHT", [] { return arrowButton (false); } },
-        { "S_button", storeSizeButton },
+        { "S_button", [] { return storeSizeButton(); } },
+        { "S_button_DRK", [] { return storeSizeButton (0.55f); } },
+        { "ICON_03_delta", deltaButton },
         { "BTN_meter_mode_IN", [] { return meterModeButton (true); } },
         { "BTN_meter_mode_OUT", [] { return meterModeButton (false); } },
         { "PCT_hpf_hammer_mode", hpfPositionButton },
@@ -137,9 +140,10 @@ std::vector<Output> outputs()
         { "PCT_mode", bandTypeStrip },
         { "Q_zoom", rangeScale },
 
-        // Panels: the faceplate, the band overlays (xOVER1 high ... xOVER4
-        // low) and the maker's logo.
+        // Panels: the faceplate (also on a canvas as wide as the open editor),
+        // the band overlays (xOVER1 high ... xOVER4 low) and the maker's logo.
         { "_Q738_background", faceplate },
+        { "_Q738_background_long", faceplateOnWideCanvas },
         { "xOVER1", [] { return bandOverlay (layout::hbFreq); } },
         { "xOVER2", [] { return bandOverlay (layout::hmbFreq); } },
         { "xOVER3", [] { return bandOverlay (layout::lmbFreq); } },

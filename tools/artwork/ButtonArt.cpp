@@ -409,10 +409,11 @@ juce::Image arrowButton (bool pointsLeft)
     });
 }
 
-juce::Image storeSizeButton()
+juce::Image storeSizeButton (float brightness)
 {
     // A slanted bar with the letter S: outlined, then filled white.
-    return makeStrip (50, 24, 2, [] (juce::Graphics& g, int index)
+    const auto tint = [brightness] (juce::Colour c) { return c.withMultipliedBrightness (brightness); };
+    return makeStrip (50, 24, 2, [tint] (juce::Graphics& g, int index)
     {
         const juce::Rectangle<int> frame (0, 0, 50, 24);
         juce::Path bar;
@@ -425,8 +426,8 @@ juce::Image storeSizeButton()
         const auto letter = textPath ("S", { 25.0f, 12.0f }, 17.0f, fonts().semiBoldItalic);
         if (index == 1)
         {
-            glow (g, frame, bar, colours::glowWhite.withAlpha (0.4f), 2);
-            g.setColour (colours::glowWhite);
+            glow (g, frame, bar, tint (colours::glowWhite).withAlpha (0.4f), 2);
+            g.setColour (tint (colours::glowWhite));
             g.fillPath (bar);
             g.setColour (juce::Colour (0xff17181b));
             g.fillPath (letter);
@@ -434,10 +435,20 @@ juce::Image storeSizeButton()
         else
         {
             shadow (g, frame, stroked (bar, 1.5f), juce::Colours::black.withAlpha (0.6f), 1, { 0.5f, 0.8f });
-            g.setColour (colours::iconGrey);
+            g.setColour (tint (colours::iconGrey));
             g.strokePath (bar, juce::PathStrokeType (1.5f));
             g.fillPath (letter);
         }
+    });
+}
+
+juce::Image deltaButton()
+{
+    return keyStrip (58, 38, Key::yellow, [] (juce::Point<float> c)
+    {
+        juce::Path p;
+        p.addTriangle (c.x, c.y - 7.0f, c.x + 8.0f, c.y + 6.5f, c.x - 8.0f, c.y + 6.5f);
+        return p.createPathWithRoundedCorners (1.5f);
     });
 }
 

@@ -202,6 +202,12 @@ juce::Image faceplate()
     }, true);
 }
 
+juce::Image faceplateOnWideCanvas()
+{
+    const auto plate = faceplate();
+    return makePicture (plateWidth * 840 / 240, plateHeight, [&plate] (juce::Graphics& g) { g.drawImageAt (plate, 0, 0); });
+}
+
 juce::Image bandOverlay (const layout::Rotary& knob)
 {
     return makePicture (plateWidth, plateHeight, [&knob] (juce::Graphics& g)
