@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 
 #include "HostTestSupport.h"
 #include "TestHome.h"
+#include "ThumbFinder.h"
 #include "XTestDriver.h"
 
 namespace
@@ -288,6 +290,79 @@ TEST_F (HostTest, RealMouseOnTheEditorChangesWhatTheHostSees)
     mouse.drag (window.onGrid (35.0f + 50.0f, 405.0f + 55.0f, 240.0f), { 0, -40 });
     XTestDriver::pump (200);
     EXPECT_GT (params[voicingIndex]->getValue(), voicingBefore + 0.05f);
+}
+
+// Each arc slider's thumb, found on the screen from its pixels, is dragged
+// by a real pointer pressed at its drawn centre: the host sees the value move.
+// At the design size, and at twice it when the screen is tall enough.
+TEST_F (HostTest, RealDragAtEveryArcThumbMovesItsParameter)
+{
+    XTestDriver mouse;
+    ASSERT_TRUE (mouse.isAvailable()) << "needs an X display with the XTEST extension";
+
+    struct Arc
+    {
+        const char* parameter;
+        juce::Rectangle<float> grid;  // the slider's place on the doubled design grid
+    };
+    const Arc arcs[] = {
+        { "HP Freq", { 43, 838, 124, 236 } },  { "LP Freq", { 76, 164, 119, 194 } },
+        { "LB Gain", { 312, 843, 124, 236 } }, { "LMB Gain", { 303, 605, 119, 214 } },
+        { "HMB Gain", { 292, 381, 121, 203 } }, { "HB Gain", { 284, 165, 119, 194 } },
+        { "Tremor Gain", { 128, 1041, 214, 135 } },
+    };
+    const auto parameterNamed = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    };
+
+    OpenEditor window (*instance);
+    ASSERT_NE (window.editor, nullptr);
+    auto& editor = *window.editor;
+
+    for (int scale : { 1, 2 })
+    {
+        editor.setSize (240 * scale, 689 * scale);
+        XTestDriver::pump (400);
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+        if (! screen.contains (editor.getScreenBounds()))
+        {
+            std::cout << "[ skipped ] " << scale << "x: the screen (" << screen.toString()
+                      << ") cannot show the whole window\n";
+            continue;
+        }
+
+        for (const auto& arc : arcs)
+        {
+            SCOPED_TRACE (juce::String (arc.parameter) + " at " + juce::String (scale) + "x");
+            auto* parameter = parameterNamed (arc.parameter);
+            ASSERT_NE (parameter, nullptr);
+
+            const auto topLeft = window.onGrid (arc.grid.getX(), arc.grid.getY(), 240.0f);
+            const auto bottomRight = window.onGrid (arc.grid.getRight(), arc.grid.getBottom(), 240.0f);
+            const auto area = juce::Rectangle<int>::leftTopRightBottom (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+
+            // The thumb at the top end of its arc, then in the middle.
+            parameter->setValueNotifyingHost (1.0f);
+            XTestDriver::pump (250);
+            const auto elsewhere = mouse.capture (area);
+            parameter->setValueNotifyingHost (0.5f);
+            XTestDriver::pump (250);
+            const auto shown = mouse.capture (area);
+
+            const auto thumb = thumbfinder::find (shown, elsewhere, shown.getBounds());
+            ASSERT_TRUE (thumb.has_value()) << "no thumb on the screen";
+            const auto centre = area.getPosition() + thumb->centre.toInt();
+
+            const float before = parameter->getValue();
+            mouse.drag (centre, { 0, -15 * scale });
+            XTestDriver::pump (200);
+            EXPECT_GT (parameter->getValue(), before + 0.05f) << "dragged from " << centre.toString();
+        }
+    }
 }
 
 // The leak detector reports when the plug-in's library goes at the end of a
