@@ -199,6 +199,39 @@ juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index
     return {};
 }
 
+namespace
+{
+// JUCE's parser keeps an attribute that a damaged text names twice, and the
+// value tree made from it keeps both: a lookup then finds the first, a save
+// writes the last, and the saved state no longer reads back as itself. The
+// first of each name stays, as every lookup reads it.
+void keepFirstAttributeOfEachName (juce::XmlElement& element)
+{
+    juce::StringArray names, values;
+    bool repeated = false;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        if (names.contains (name))
+        {
+            repeated = true;
+            continue;
+        }
+        names.add (name);
+        values.add (element.getAttributeValue (i));
+    }
+    if (repeated)
+    {
+        element.removeAllAttributes();
+        for (int i = 0; i < names.size(); ++i)
+            element.setAttribute (names[i], values[i]);
+    }
+
+    for (auto* child : element.getChildIterator())
+        keepFirstAttributeOfEachName (*child);
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes)
 {
     // Header: the magic "VC2!", then the text length as a signed 32-bit
@@ -224,7 +257,10 @@ std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInB
     if (! isStrictUtf8 (text, textBytes) || ! isStateXmlShape (text, textBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, textBytes));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, textBytes));
+    if (xml != nullptr)
+        keepFirstAttributeOfEachName (*xml);
+    return xml;
 }
 
 //==============================================================================

@@ -325,3 +325,17 @@ TEST (StateBlob, OnlyTextShapedLikeASavedStateReachesTheParser)
     q.getStateInformation (after);
     EXPECT_EQ (after, before);
 }
+
+// A damaged file may name an attribute twice: the restored state still saves
+// a blob that reads back as itself.
+TEST (StateBlob, AttributeNamedTwiceStillSavesAStateThatReadsBack)
+{
+    PluginProcessor p;
+    const auto blob = makeBlob ("<?xml v08\"?> <q738><PARAMM id=\"ov_q738_hpf_sldr\" id=\"o99\"/></q738>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto saved = saveState (p);
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto again = saveState (p);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8, (int) saved.getSize() - 9),
+               juce::String::fromUTF8 (static_cast<const char*> (again.getData()) + 8, (int) again.getSize() - 9));
+}
