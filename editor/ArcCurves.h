@@ -21,14 +21,6 @@ struct Curve
         return start * (u * u * u) + control1 * (3.0f * u * u * t) + control2 * (3.0f * u * t * t)
                + end * (t * t * t);
     }
-
-    // The direction of travel at t (not normalised).
-    juce::Point<float> tangentAt (float t) const noexcept
-    {
-        const float u = 1.0f - t;
-        return (control1 - start) * (3.0f * u * u) + (control2 - control1) * (6.0f * u * t)
-               + (end - control2) * (3.0f * t * t);
-    }
 };
 
 // Variant 0: left of a knob, for the high- and low-pass arcs; 1: right of a

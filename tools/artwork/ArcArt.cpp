@@ -154,19 +154,20 @@ Track curveTrack (const ArcDefinition& arc, const arccurves::Curve& curve, float
 
     const auto inner = juce::Rectangle<float> (0.0f, 0.0f, (float) arc.slider.frameWidth, (float) arc.slider.frameHeight)
                            .reduced (thumbRadius + 1.5f);
+    // From each end inwards: first a thumb's radius along the curve, then
+    // on until the thumb fits.
     constexpr float step = 0.0005f;
-    const auto fits = [&] (float t, float end)
+    const auto travelEnd = [&] (float end, float direction)
     {
-        float along = 0.0f;
-        for (float u = end; std::abs (u - t) > step * 0.5f; u += (t > end ? step : -step))
-            along += inFrame (u).getDistanceFrom (inFrame (u + (t > end ? step : -step)));
-        return inner.contains (inFrame (t)) && along >= thumbRadius;
+        float t = end, along = 0.0f;
+        while (std::abs (t - end) < 0.5f && (along < thumbRadius || ! inner.contains (inFrame (t))))
+        {
+            along += inFrame (t).getDistanceFrom (inFrame (t + direction * step));
+            t += direction * step;
+        }
+        return t;
     };
-    float first = 0.0f, last = 1.0f;
-    while (first < 0.5f && ! fits (first, 0.0f))
-        first += step;
-    while (last > 0.5f && ! fits (last, 1.0f))
-        last -= step;
+    const float first = travelEnd (0.0f, 1.0f), last = travelEnd (1.0f, -1.0f);
 
     const auto a = inFrame (first), z = inFrame (last);
     const bool minimumAtFirst = arc.side == ArcSide::below ? a.x < z.x : a.y > z.y;
