@@ -51,6 +51,17 @@ inline bool prepareBareXServer()
     return true;
 }
 
+// True when an X display can be opened: tests that move the real pointer
+// have none to move without one.
+inline bool canOpenXDisplay()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay (display);
+    return true;
+}
+
 // Xlib's macros collide with names in JUCE and in the tests.
 #undef None
 #undef Bool

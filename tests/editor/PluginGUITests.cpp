@@ -3,6 +3,8 @@
 #include "StepTables.h"
 #include "ProcessorTestAccess.h"
 
+#include "BareXServer.h"
+
 #include <functional>
 
 namespace
@@ -364,6 +366,9 @@ TEST_F (ControlStrip, StateSlotsSwitchAndCopyRoundTrip)
 
 TEST_F (ControlStrip, CtrlAltSwitchesTheGroupUnderTheMouseOffUntilReleased)
 {
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: this test moves the real mouse pointer";
+
     auto& editor = openEditor();
     auto& gui = editor.pluginGUI;
     editor.setTopLeftPosition (0, 0);
@@ -423,6 +428,9 @@ TEST_F (ControlStrip, CtrlAltSwitchesTheGroupUnderTheMouseOffUntilReleased)
 
 TEST_F (ControlStrip, ClosingTheEditorSwitchesHeldGroupsBackOn)
 {
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: this test moves the real mouse pointer";
+
     auto& editor = openEditor();
     auto& gui = editor.pluginGUI;
     editor.setTopLeftPosition (0, 0);
