@@ -292,7 +292,7 @@ juce::String PresetManagerGui::loadChosenPreset (const juce::String& warnedAlrea
         listMoved = listMoved || selected != i;
 
         juce::MemoryBlock data;
-        const bool read = list.getReference (i).loadFileAsData (data);
+        const bool read = readPresetBytes (list.getReference (i), data);
 
         // A file that cannot be read leaves the stored index as it was.
         if (read)
@@ -351,19 +351,7 @@ void PresetManagerGui::applyPreset (const juce::MemoryBlock& data, float plotter
     // running block and keeps the next ones out). Before the host has
     // prepared the processor there is no rate to prepare at: the chains only
     // get every parameter again, which is what the prepare would end with.
-    const double rate = processor.getSampleRate();
-    const int blockSize = processor.getBlockSize();
-
-    if (rate > 0.0 && blockSize > 0)
-    {
-        processor.prepareToPlay (rate, blockSize);
-    }
-    else
-    {
-        for (const auto& id : processor.parameterIds)
-            if (auto* raw = processor.apvts.getRawParameterValue (id))
-                processor.parameterChanged (id, raw->load());
-    }
+    processor.prepareAgainAtHostSetUp();
 }
 
 //==============================================================================
@@ -504,7 +492,7 @@ void PresetManagerGui::writeChosenPreset (const juce::File& file)
         return;
 
     juce::MemoryBlock data;
-    if (presetFiles.getReference (position).loadFileAsData (data))
+    if (readPresetBytes (presetFiles.getReference (position), data))
         processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
 
     processor.setExtraSetting (position, ids::presetindex, ids::extraTag);

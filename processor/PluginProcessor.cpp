@@ -185,6 +185,24 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     suspendProcessing (wasSuspended);
 }
 
+bool PluginProcessor::prepareAgainAtHostSetUp()
+{
+    const juce::ScopedLock preparing (prepareLock);
+    const double rate = getSampleRate();
+    const int maximumBlockSize = getBlockSize();
+
+    if (rate > 0.0 && maximumBlockSize > 0)
+    {
+        prepareToPlay (rate, maximumBlockSize);
+        return true;
+    }
+
+    for (const auto& id : parameterIds)
+        if (auto* raw = apvts.getRawParameterValue (id))
+            parameterChanged (id, raw->load());
+    return false;
+}
+
 void PluginProcessor::releaseResources() {}
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -305,9 +323,19 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
     if (markerTimerRunning.load() && parameterID != ids::infodump)
         changedSinceLoad.store (true);
 
+    auto* raw = apvts.getRawParameterValue (parameterID);
+    if (raw == nullptr)
+        return;
+
+    // A host may send a NaN, which JUCE's range clamp lets through, and one
+    // NaN in a filter or gain silences the chain for good: the chains take
+    // the declared default instead, as a restored state does.
+    float value = raw->load();
+    if (! std::isfinite (value))
+        value = params::defaultOf (parameterID);
+
     for (auto* chain : { &mainChain, &iirChain, &inChain })
-        if (auto* raw = apvts.getRawParameterValue (parameterID))
-            chain->parameterChanged (parameterID, raw->load());
+        chain->parameterChanged (parameterID, value);
 }
 
 void PluginProcessor::startTimer (int timerID, int intervalInMilliseconds) noexcept
@@ -351,6 +379,12 @@ void PluginProcessor::timerCallback (int timerID)
         case 11:
             reportLatency();
             handOverLastBlocks();
+
+            // Every parameter change that reaches the state tree is recorded
+            // as an undo action, and the undo manager trims its history only
+            // by whole transactions: without a new one now and then, a host
+            // playing automation would grow one transaction without end.
+            undoManager.beginNewTransaction();
             break;
 
         default:

@@ -49,6 +49,15 @@ public:
     static bool canRestoreState (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Prepares everything again at the host's current set-up, for a preset
+    // load on the message thread. The rate and block size are read under the
+    // prepare lock, so a host's own re-prepare either ends before they are
+    // read or waits until this one is done, and the last prepare is always at
+    // the host's set-up. Before the host has prepared the processor there is
+    // no set-up: only every parameter is sent to the chains again (what a
+    // prepare ends with), and the result is false.
+    bool prepareAgainAtHostSetUp();
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback (int timerID) override;
 

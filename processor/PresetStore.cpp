@@ -1,6 +1,13 @@
 #include "PresetStore.h"
 
+#include <cerrno>
 #include <cstring>
+
+#if ! JUCE_WINDOWS
+ #include <fcntl.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
 
 #include "Identifiers.h"
 #include "StateTextCheck.h"
@@ -13,27 +20,21 @@ namespace
 // longer finish and may be deleted.
 const juce::RelativeTime leftOverAge = juce::RelativeTime::minutes (1);
 
-// Temporary files of juce::File::replaceWithData begin with "." and keep the
-// target's extension, so they look like presets.
+// Temporary files of a preset write (see replaceFileChecked) begin with "."
+// and keep the target's extension, so they look like presets.
 bool isTemporaryFile (const juce::File& file)
 {
     return file.getFileName().startsWithChar ('.');
 }
 
+// Only regular files (or links to them) are presets: JUCE lists a device, a
+// pipe or a socket as a file too, and reading one can block for ever or
+// never end.
 juce::Array<juce::File> listPresetFiles (const juce::File& folder)
 {
-    return folder.findChildFiles (juce::File::findFiles, false, "*" + ids::presetExtension);
-}
-
-// Replaces a file's content through a hidden temporary file beside it.
-// Never writes an empty block (which would delete the target), onto a
-// directory, or into a folder that does not exist.
-bool replaceFileContent (const juce::File& file, const juce::MemoryBlock& content)
-{
-    if (content.isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return false;
-
-    return file.replaceWithData (content.getData(), content.getSize());
+    auto found = folder.findChildFiles (juce::File::findFiles, false, "*" + ids::presetExtension);
+    found.removeIf ([] (const juce::File& file) { return ! isRegularFile (file); });
+    return found;
 }
 
 // Applies `change` to every decodable preset file of this plug-in and writes
@@ -112,7 +113,7 @@ juce::Array<juce::File> ensureDefaultPreset (PluginProcessor& processor, juce::A
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    replaceFileContent (file, state);
+    replaceFileChecked (file, state);
 
     list.add (file);
     return list;
@@ -193,7 +194,7 @@ juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index
     juce::MemoryBlock data;
 
     if (static_cast<unsigned int> (index) < static_cast<unsigned int> (list.size())
-        && list.getReference (index).loadFileAsData (data))
+        && readPresetBytes (list.getReference (index), data))
         return data;
 
     return {};
@@ -281,22 +282,77 @@ bool isPluginState (const juce::XmlElement& state)
     return state.getTagName().equalsIgnoreCase (ids::stateType);
 }
 
-std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content)
+bool isRegularFile (const juce::File& file)
+{
+   #if JUCE_WINDOWS
+    return file.existsAsFile();
+   #else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+   #endif
+}
+
+bool readPresetBytes (const juce::File& file, juce::MemoryBlock& content)
 {
     content.reset();
 
-    if (! file.loadFileAsData (content) || content.getSize() > static_cast<size_t> (std::numeric_limits<int>::max()))
+   #if JUCE_WINDOWS
+    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (maxPresetFileBytes)
+        || ! file.loadFileAsData (content))
     {
         content.reset();
-        return {};
+        return false;
     }
+    return content.getSize() <= maxPresetFileBytes;
+   #else
+    // Opened without blocking, then checked on the open file itself: a file
+    // that a pipe or device replaced after the listing is refused too, and an
+    // open never waits for a writer.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    struct stat info {};
+    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode)
+           && info.st_size >= 0 && static_cast<juce::uint64> (info.st_size) <= maxPresetFileBytes;
+
+    if (ok)
+    {
+        // Read to the end, but never much past the limit: the file may still
+        // be growing under another writer.
+        char chunk[16384];
+        while (ok && content.getSize() <= maxPresetFileBytes)
+        {
+            const auto n = ::read (fd, chunk, sizeof (chunk));
+            if (n == 0)
+                break;
+            if (n < 0)
+                ok = errno == EINTR;
+            else
+                content.append (chunk, static_cast<size_t> (n));
+        }
+
+        ok = ok && content.getSize() <= maxPresetFileBytes;
+    }
+
+    ::close (fd);
+    if (! ok)
+        content.reset();
+    return ok;
+   #endif
+}
+
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content)
+{
+    if (! readPresetBytes (file, content))
+        return {};
 
     return decodeStateBlob (content.getData(), static_cast<int> (content.getSize()));
 }
 
 bool replaceFileChecked (const juce::File& file, const juce::MemoryBlock& data)
 {
-    if (data.isEmpty() || file.isDirectory())
+    if (data.isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
         return false;
 
     juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
@@ -325,5 +381,5 @@ bool writePresetFile (const juce::File& file, const juce::XmlElement& state,
     if (blob == currentContent)
         return true;
 
-    return replaceFileContent (file, blob);
+    return replaceFileChecked (file, blob);
 }

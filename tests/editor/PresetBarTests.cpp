@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 
@@ -661,6 +664,70 @@ TEST_F (PresetBar, LoadBeforeTheHostPreparedDoesNotPrepareAtRateZero)
     EXPECT_EQ (p.mainChain.getBypassValue().load(), rawValue (p, ids::bypass));
 }
 
+namespace
+{
+// A processor whose host prepares it again at a new set-up at the worst
+// moment for a preset load: the instant the load starts its own prepare.
+class PreparedAgainByTheHost : public PluginProcessor
+{
+public:
+    void prepareToPlay (double rate, int maximumBlockSize) override
+    {
+        if (std::this_thread::get_id() != loadThread)
+        {
+            PluginProcessor::prepareToPlay (rate, maximumBlockSize);
+            return;
+        }
+
+        loadThread = {};
+        host = std::thread ([this]
+        {
+            // What JUCE's wrappers do when the host changes its set-up.
+            setRateAndBufferSizeDetails (96000.0, 128);
+            prepareToPlay (96000.0, 128);
+            const std::lock_guard<std::mutex> lock (mutex);
+            hostDone = true;
+            hostFinished.notify_one();
+        });
+
+        // The host's prepare runs to its end now, unless it has to wait for
+        // this one.
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            hostFinished.wait_for (lock, std::chrono::milliseconds (300), [this] { return hostDone; });
+        }
+        PluginProcessor::prepareToPlay (rate, maximumBlockSize);
+    }
+
+    std::thread::id loadThread;
+    std::thread host;
+    std::mutex mutex;
+    std::condition_variable hostFinished;
+    bool hostDone = false;
+};
+} // namespace
+
+TEST_F (PresetBar, HostPreparingAgainDuringALoadLeavesEverythingAtTheHostsNewSetUp)
+{
+    processor.reset();
+    PreparedAgainByTheHost p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    {
+        PresetManagerGui b (p);
+        b.comboLaf.loadOnChange = 1;
+        p.loadThread = std::this_thread::get_id();
+        b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);
+        ASSERT_TRUE (p.host.joinable());
+        p.host.join();
+        EXPECT_FLOAT_EQ (rawValue (p, ids::mix), 20.0f);
+        pumpMessages();
+    }
+
+    EXPECT_EQ (p.getSampleRate(), 96000.0);
+    EXPECT_EQ (p.getSampleRateForEditor(), 96000.0);
+}
+
 //==============================================================================
 namespace
 {
@@ -784,12 +851,13 @@ TEST_F (PresetBar, ArrowAppliesAtOnceAndAgainWhenTheBoxsChangeArrives)
 namespace
 {
 // What a preset file can be that the bar cannot load. `bytes` makes the
-// file's content from a real blob; without it the file cannot be read at all
-// (a link to a file that is gone: the folder lists it, nothing opens it).
+// file's content from a real blob; a file that is not `readable` is listed
+// but never read (one far larger than any preset).
 struct BrokenKind
 {
     const char* what;
     juce::MemoryBlock (*bytes) (const juce::MemoryBlock& realBlob);
+    bool readable = true;
 };
 
 const BrokenKind brokenKinds[] = {
@@ -807,7 +875,13 @@ const BrokenKind brokenKinds[] = {
           xml->setTagName ("Q560");
           return encodeStateBlob (*xml);
       } },
-    { "unreadable file", nullptr },
+    { "file larger than any preset", [] (const juce::MemoryBlock& real)
+      {
+          // A whole blob, which would load if it were read.
+          juce::MemoryBlock large (real);
+          large.setSize (maxPresetFileBytes + 1, true);
+          return large;
+      }, false },
 };
 
 const juce::String brokenWarning = "Error whilst loading: The preset \"Broken\" could not be read. "
@@ -837,16 +911,10 @@ protected:
 
         const auto file = preset ("Broken");
         file.deleteFile();
-        if (kind.bytes != nullptr)
-        {
-            // replaceWithData would delete the file for an empty block.
-            const auto content = kind.bytes (contentOf (preset ("b")));
-            EXPECT_TRUE (file.create() && file.appendData (content.getData(), content.getSize()));
-        }
-        else
-        {
-            EXPECT_TRUE (folder().getChildFile ("gone").createSymbolicLink (file, true));
-        }
+
+        // replaceWithData would delete the file for an empty block.
+        const auto content = kind.bytes (contentOf (preset ("b")));
+        EXPECT_TRUE (file.create() && file.appendData (content.getData(), content.getSize()));
 
         processor = std::make_unique<RecordingProcessor>();
         processor->setRateAndBufferSizeDetails (48000.0, 256);
@@ -884,7 +952,7 @@ protected:
         EXPECT_EQ (bar->presetLoaded, 0);
 
         // The index of a file that was read is recorded before anything is applied.
-        EXPECT_EQ (storedIndex(), kind.bytes != nullptr ? 3 : indexBefore);
+        EXPECT_EQ (storedIndex(), kind.readable ? 3 : indexBefore);
 
         EXPECT_EQ (bar->presetBox.getText(), "Broken");
         EXPECT_EQ (bar->presetBox.getSelectedItemIndex(), 3);

@@ -2,9 +2,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "HostTestSupport.h"
 #include "TestHome.h"
@@ -183,6 +191,117 @@ TEST_F (HostTest, ActivationOfARestoredSessionReportsItsLatency)
             EXPECT_GT (reported, 0) << rate << " Hz";
         restored->releaseResources();
     }
+}
+
+TEST_F (HostTest, NaNFromTheHostForAnyParameterStillGivesFiniteOutput)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    instance->prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int sampleIndex = 0;
+
+    auto& params = instance->getParameters();
+    for (int p = 0; p < 41; ++p)
+    {
+        SCOPED_TRACE (params[p]->getName (100).toStdString());
+        params[p]->setValue (std::numeric_limits<float>::quiet_NaN());
+
+        // One second of a 1 kHz tone at -12 dB.
+        int nonFinite = 0;
+        for (int block = 0; block < (int) rate / blockSize; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i, ++sampleIndex)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * sampleIndex / rate));
+            instance->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
+        }
+        EXPECT_EQ (nonFinite, 0);
+
+        params[p]->setValue (params[p]->getDefaultValue());
+    }
+    instance->releaseResources();
+}
+
+namespace
+{
+// Ends the test program when `work` has not finished within the time: a
+// plug-in that hangs would otherwise stall the whole run.
+template <typename Work>
+void finishWithin (std::chrono::seconds limit, const char* what, Work&& work)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+
+    std::thread watchdog ([&]
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (! finished.wait_for (lock, limit, [&] { return done; }))
+        {
+            std::fprintf (stderr, "%s did not finish within %d s\n", what, (int) limit.count());
+            std::_Exit (1);
+        }
+    });
+
+    work();
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+}
+} // namespace
+
+TEST_F (HostTest, ScansAndLoadsWithADevicePipeAndHugeFileInThePresetsFolder)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("Orvane/Q738 Tavenu/Presets");
+    ASSERT_TRUE (folder.isDirectory());
+
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Z.Q738Preset"), true));
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("Y.Q738Preset").getFullPathName().toRawUTF8(), 0644), 0);
+
+    // A preset far larger than any real one, under another stored name: a
+    // start that read it would also write it back.
+    const auto huge = folder.getChildFile ("Huge.Q738Preset");
+    juce::MemoryBlock hugeBlob;
+    {
+        juce::XmlElement state ("Q738");
+        auto* name = state.createNewChildElement ("EXTRA");
+        name->setAttribute ("id", "ov_q738_presetname");
+        name->setAttribute ("value", "Old");
+        auto* padding = state.createNewChildElement ("EXTRA");
+        padding->setAttribute ("id", "padding");
+        padding->setAttribute ("value", juce::String::repeatedString ("x", 5 << 20));
+        juce::AudioProcessor::copyXmlToBinary (state, hugeBlob);
+        ASSERT_TRUE (huge.replaceWithData (hugeBlob.getData(), hugeBlob.getSize()));
+    }
+
+    finishWithin (std::chrono::seconds (60), "scanning and loading the plug-in", [&]
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            formatManager.getFormat (0)->findAllTypesForFile (found, bundlePath());
+            EXPECT_EQ (found.size(), 1);
+
+            juce::String error;
+            auto other = formatManager.createPluginInstance (description, 48000.0, 512, error);
+            ASSERT_NE (other, nullptr) << error;
+        }
+    });
+
+    juce::MemoryBlock hugeNow;
+    ASSERT_TRUE (huge.loadFileAsData (hugeNow));
+    EXPECT_TRUE (hugeNow == hugeBlob);
+    EXPECT_TRUE (folder.getChildFile ("Z.Q738Preset").isSymbolicLink());
 }
 
 //==============================================================================

@@ -8,9 +8,17 @@
 #include "TestHelpers.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -504,4 +512,221 @@ TEST_F (PresetStore, ProcessorsStartingTogetherLoseNoPreset)
             }
         }
     }
+}
+
+//==============================================================================
+namespace
+{
+// Ends the test program when `work` has not finished within the time: a read
+// that blocks on a pipe or a device would otherwise stall the whole run.
+template <typename Work>
+void finishWithin (std::chrono::seconds limit, const char* what, Work&& work)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+
+    std::thread watchdog ([&]
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (! finished.wait_for (lock, limit, [&] { return done; }))
+        {
+            std::fprintf (stderr, "%s did not finish within %d s\n", what, (int) limit.count());
+            std::_Exit (1);
+        }
+    });
+
+    work();
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+}
+
+// Stands in for a full disk: writes past `bytes` into any file fail part-way
+// (with EFBIG, as SIGXFSZ is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        ::getrlimit (RLIMIT_FSIZE, &saved);
+        savedHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limited = saved;
+        limited.rlim_cur = bytes;
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, savedHandler);
+    }
+
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved {};
+    void (*savedHandler) (int) = SIG_DFL;
+};
+
+// A real saved state, about 2 KB, named `name` inside.
+juce::MemoryBlock realStateNamed (const juce::String& name)
+{
+    PluginProcessor p;
+    p.setExtraSetting (name, ids::presetname, ids::extraTag);
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    return blob;
+}
+
+// The preset name stored inside a file, or "(none)" when it holds no readable one.
+juce::String storedNameOf (const juce::File& file)
+{
+    const auto content = contentOf (file);
+    const auto xml = decodeStateBlob (content.getData(), (int) content.getSize());
+    auto* setting = xml != nullptr ? xml->getChildByAttribute ("id", ids::presetname) : nullptr;
+    return setting != nullptr ? setting->getStringAttribute ("value") : juce::String ("(none)");
+}
+
+juce::StringArray hiddenFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, ".*"))
+        names.add (file.getFileName());
+    return names;
+}
+} // namespace
+
+TEST_F (PresetStore, OnlyRegularFilesOfAPresetsSizeAreRead)
+{
+    folder().createDirectory();
+    const auto small = blobOf (state (mixParam ("5.0")));
+    const auto regular = folder().getChildFile ("regular.bin");
+    regular.replaceWithData (small.getData(), small.getSize());
+    const auto empty = folder().getChildFile ("empty.bin");
+    empty.create();
+
+    juce::MemoryBlock atLimit (maxPresetFileBytes, true), overLimit (maxPresetFileBytes + 1, true);
+    const auto largest = folder().getChildFile ("largest.bin"), tooLarge = folder().getChildFile ("tooLarge.bin");
+    largest.replaceWithData (atLimit.getData(), atLimit.getSize());
+    tooLarge.replaceWithData (overLimit.getData(), overLimit.getSize());
+
+    const auto pipe = folder().getChildFile ("pipe.bin");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto device = folder().getChildFile ("device.bin"), linked = folder().getChildFile ("linked.bin"),
+               dangling = folder().getChildFile ("dangling.bin");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+    ASSERT_TRUE (regular.createSymbolicLink (linked, true));
+    ASSERT_TRUE (folder().getChildFile ("gone.bin").createSymbolicLink (dangling, true));
+
+    struct Case { juce::File file; bool regular; std::optional<juce::MemoryBlock> content; };
+    const Case cases[] = {
+        { regular, true, small },
+        { empty, true, juce::MemoryBlock() },
+        { largest, true, atLimit },
+        { tooLarge, true, std::nullopt },
+        { linked, true, small },
+        { pipe, false, std::nullopt },
+        { device, false, std::nullopt },
+        { dangling, false, std::nullopt },
+        { folder(), false, std::nullopt },
+    };
+
+    finishWithin (std::chrono::seconds (20), "reading the odd files", [&]
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.file.getFileName().toStdString());
+            EXPECT_EQ (isRegularFile (c.file), c.regular);
+            juce::MemoryBlock read ("stale", 5);
+            EXPECT_EQ (readPresetBytes (c.file, read), c.content.has_value());
+            EXPECT_EQ (read, c.content.value_or (juce::MemoryBlock()));
+        }
+    });
+}
+
+TEST_F (PresetStore, DevicesPipesAndHugeFilesInTheFolderNeitherStallNorChange)
+{
+    const auto good = blobOf (state (mixParam ("5.0") + extra (ids::presetname, "Default")));
+    writePreset ("Default", good);
+
+    // A preset-shaped file far larger than any real preset, and stored under
+    // another name, so that a start-up that read it would rewrite it.
+    const auto padding = juce::String::repeatedString ("x", (int) maxPresetFileBytes);
+    const auto huge = blobOf (state (mixParam ("40.0") + extra (ids::presetname, "Old") + extra ("pad", padding)));
+    writePreset ("Huge", huge);
+
+    // A link to a preset outside the folder counts as a preset.
+    const auto outside = home.folder.getChildFile ("Elsewhere.bin");
+    outside.replaceWithData (good.getData(), good.getSize());
+    ASSERT_TRUE (outside.createSymbolicLink (preset ("Linked"), true));
+
+    ASSERT_EQ (::mkfifo (preset ("Y").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (preset ("Z"), true));
+
+    finishWithin (std::chrono::seconds (20), "starting with a pipe and a device in the folder", [&]
+    {
+        PluginProcessor p;
+        EXPECT_EQ (namesOf (internals (p).presetList), juce::StringArray ({ "Default", "Huge", "Linked" }));
+        EXPECT_EQ (mixOf (p), 5.0f);
+
+        // The huge one is listed, but never read, rewritten or loaded.
+        EXPECT_EQ (contentOf (preset ("Huge")), huge);
+        p.setExtraSetting (1, ids::presetindex, ids::extraTag);
+        internals (p).loadStartPreset();
+        EXPECT_EQ (mixOf (p), 5.0f);
+
+        // The linked one was read and brought up to date like any other.
+        EXPECT_EQ (storedNameOf (preset ("Linked")), "Linked");
+
+        p.writeExtraSettingToAllPresets (2, ids::glbl, ids::extraTag, 1);
+        EXPECT_EQ (contentOf (preset ("Huge")), huge);
+    });
+
+    EXPECT_TRUE (preset ("Y").exists());
+    EXPECT_TRUE (preset ("Z").isSymbolicLink());
+}
+
+TEST_F (PresetStore, WritesThatFailPartWayLeaveEveryFileWhole)
+{
+    // A real preset whose stored name is out of date, so that start-up rewrites it.
+    const auto foo = realStateNamed ("Old name"), renamed = realStateNamed ("Foo");
+    ASSERT_GT (foo.getSize(), 1024u);
+    folder().deleteRecursively();
+    writePreset ("Foo", foo);
+
+    {
+        const FileSizeLimit fullDisk (1024);
+        PluginProcessor p;
+
+        // The Default preset could not be written: there is none, or a whole one.
+        EXPECT_FALSE (preset ("Default").exists());
+        EXPECT_EQ (contentOf (preset ("Foo")), foo);
+        EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
+        EXPECT_EQ (mixOf (p), params::defaultOf (ids::mix));
+
+        EXPECT_FALSE (replaceFileChecked (preset ("Foo"), renamed));
+        EXPECT_EQ (contentOf (preset ("Foo")), foo);
+    }
+
+    // With room again, the next start writes a whole Default and the name.
+    PluginProcessor p;
+    EXPECT_EQ (storedNameOf (preset ("Default")), "Default");
+    EXPECT_EQ (storedNameOf (preset ("Foo")), "Foo");
+
+    // The settings writers leave whole files behind them too.
+    const auto defaultBefore = contentOf (preset ("Default"));
+    const auto fooBefore = contentOf (preset ("Foo"));
+    {
+        const FileSizeLimit fullDisk (1024);
+        p.writeExtraSettingToDefaultPreset (1, ids::wwidth, ids::extraTag);
+        p.writeExtraSettingToAllPresets (2, ids::glbl, ids::extraTag, 1);
+    }
+    EXPECT_EQ (contentOf (preset ("Default")), defaultBefore);
+    EXPECT_EQ (contentOf (preset ("Foo")), fooBefore);
+    EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
 }

@@ -7,6 +7,8 @@
 #include "PluginProcessor.h"
 #include "ProcessorTestAccess.h"
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -129,4 +131,92 @@ TEST (ProcessorShell, AboutTexts)
     EXPECT_EQ (p.aboutWrapperType, juce::AudioProcessor::getWrapperTypeDescription (p.wrapperType));
     EXPECT_EQ (p.aboutSystemName, juce::SystemStats::getOperatingSystemName());
     EXPECT_FALSE (p.aboutWrapperType.isEmpty());
+}
+
+TEST (ProcessorShell, NaNFromTheHostForAnyParameterLeavesTheOutputFinite)
+{
+    PluginProcessor p;
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    p.setRateAndBufferSizeDetails (rate, blockSize);
+    p.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int sampleIndex = 0;
+
+    for (const auto& id : p.parameterIds)
+    {
+        SCOPED_TRACE (id.toStdString());
+        auto* param = p.apvts.getParameter (id);
+        ASSERT_NE (param, nullptr);
+
+        // What JUCE's plug-in wrappers do with a value from the host.
+        const auto nan = std::numeric_limits<float>::quiet_NaN();
+        param->setValue (nan);
+        param->sendValueChangedMessageToListeners (nan);
+
+        // One second of a 1 kHz tone at -12 dB.
+        int nonFinite = 0;
+        double lastBlockEnergy = 0.0;
+        for (int block = 0; block < (int) rate / blockSize; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i, ++sampleIndex)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * sampleIndex / rate));
+
+            p.processBlock (buffer, midi);
+
+            lastBlockEnergy = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto x = buffer.getSample (ch, i);
+                    nonFinite += std::isfinite (x) ? 0 : 1;
+                    lastBlockEnergy += (double) x * x;
+                }
+        }
+
+        EXPECT_EQ (nonFinite, 0);
+        EXPECT_GT (lastBlockEnergy, 1e-3);
+
+        param->setValueNotifyingHost (param->getDefaultValue());
+    }
+}
+
+TEST (ProcessorShell, LongAutomationKeepsTheUndoHistoryBounded)
+{
+    PluginProcessor p;
+    juce::RangedAudioParameter* automated[] = { p.apvts.getParameter (ids::mix), p.apvts.getParameter (ids::eq1gain),
+                                                p.apvts.getParameter (ids::outgain), p.apvts.getParameter (ids::lsfreq) };
+
+    // Four parameters automated at 100 Hz for a minute. The value-tree
+    // state's own timer moves the changes into the tree (copyState does the
+    // same at once); the processor's 50 ms timer ticks every fifth step.
+    constexpr int stepsPerSecond = 100;
+    int unitsOfOneTick = 0, unitsAfterTenSeconds = 0;
+    for (int step = 0; step < 60 * stepsPerSecond; ++step)
+    {
+        for (int k = 0; k < 4; ++k)
+            automated[k]->setValueNotifyingHost ((float) ((step * 7 + k * 13) % 100) / 100.0f);
+        p.apvts.copyState();
+
+        if (step % 5 == 4)
+            p.timerCallback (11);
+        if (step == 4)
+            unitsOfOneTick = -p.undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+        if (step == 9)
+            unitsOfOneTick += p.undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+        if (step == 10 * stepsPerSecond)
+            unitsAfterTenSeconds = p.undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+    }
+
+    // JUCE's default limits apply once the history is cut into transactions:
+    // 30000 units, but never fewer than 30 transactions.
+    const int units = p.undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+    ASSERT_GT (unitsOfOneTick, 0);
+    EXPECT_LE (units, juce::jmax (30000, 31 * unitsOfOneTick));
+    EXPECT_LE (units, unitsAfterTenSeconds + unitsOfOneTick);
+    EXPECT_LE (p.undoManager.getNumActionsInCurrentTransaction(), 4 * 5);
+    EXPECT_TRUE (p.undoManager.canUndo());
 }
