@@ -4,16 +4,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 #include <sys/stat.h>
 
+#include "FinishWithin.h"
 #include "HostTestSupport.h"
 #include "TestHome.h"
 #include "ThumbFinder.h"
@@ -228,37 +225,6 @@ TEST_F (HostTest, NaNFromTheHostForAnyParameterStillGivesFiniteOutput)
     instance->releaseResources();
 }
 
-namespace
-{
-// Ends the test program when `work` has not finished within the time: a
-// plug-in that hangs would otherwise stall the whole run.
-template <typename Work>
-void finishWithin (std::chrono::seconds limit, const char* what, Work&& work)
-{
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-
-    std::thread watchdog ([&]
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        if (! finished.wait_for (lock, limit, [&] { return done; }))
-        {
-            std::fprintf (stderr, "%s did not finish within %d s\n", what, (int) limit.count());
-            std::_Exit (1);
-        }
-    });
-
-    work();
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-}
-} // namespace
-
 TEST_F (HostTest, ScansAndLoadsWithADevicePipeAndHugeFileInThePresetsFolder)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
@@ -284,7 +250,7 @@ TEST_F (HostTest, ScansAndLoadsWithADevicePipeAndHugeFileInThePresetsFolder)
         ASSERT_TRUE (huge.replaceWithData (hugeBlob.getData(), hugeBlob.getSize()));
     }
 
-    finishWithin (std::chrono::seconds (60), "scanning and loading the plug-in", [&]
+    testutil::finishWithin (std::chrono::seconds (60), "scanning and loading the plug-in", [&]
     {
         for (int i = 0; i < 3; ++i)
         {

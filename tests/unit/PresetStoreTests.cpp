@@ -5,15 +5,12 @@
 #include "PluginProcessor.h"
 #include "ProcessorTestAccess.h"
 #include "PresetStore.h"
+#include "FinishWithin.h"
 #include "TestHelpers.h"
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -517,33 +514,6 @@ TEST_F (PresetStore, ProcessorsStartingTogetherLoseNoPreset)
 //==============================================================================
 namespace
 {
-// Ends the test program when `work` has not finished within the time: a read
-// that blocks on a pipe or a device would otherwise stall the whole run.
-template <typename Work>
-void finishWithin (std::chrono::seconds limit, const char* what, Work&& work)
-{
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-
-    std::thread watchdog ([&]
-    {
-        std::unique_lock<std::mutex> lock (mutex);
-        if (! finished.wait_for (lock, limit, [&] { return done; }))
-        {
-            std::fprintf (stderr, "%s did not finish within %d s\n", what, (int) limit.count());
-            std::_Exit (1);
-        }
-    });
-
-    work();
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-}
 
 // Stands in for a full disk: writes past `bytes` into any file fail part-way
 // (with EFBIG, as SIGXFSZ is ignored meanwhile).
@@ -636,7 +606,7 @@ TEST_F (PresetStore, OnlyRegularFilesOfAPresetsSizeAreRead)
         { folder(), false, std::nullopt },
     };
 
-    finishWithin (std::chrono::seconds (20), "reading the odd files", [&]
+    testutil::finishWithin (std::chrono::seconds (20), "reading the odd files", [&]
     {
         for (const auto& c : cases)
         {
@@ -668,7 +638,7 @@ TEST_F (PresetStore, DevicesPipesAndHugeFilesInTheFolderNeitherStallNorChange)
     ASSERT_EQ (::mkfifo (preset ("Y").getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (preset ("Z"), true));
 
-    finishWithin (std::chrono::seconds (20), "starting with a pipe and a device in the folder", [&]
+    testutil::finishWithin (std::chrono::seconds (20), "starting with a pipe and a device in the folder", [&]
     {
         PluginProcessor p;
         EXPECT_EQ (namesOf (internals (p).presetList), juce::StringArray ({ "Default", "Huge", "Linked" }));
