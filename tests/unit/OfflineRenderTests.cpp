@@ -69,7 +69,10 @@ struct TwinRender
 
 // The settings of every section of every band of the "Main" chain, compared
 // between two renders: frequencies and Qs exactly (nothing random in them),
-// gains within the largest random drift of the bands' tables.
+// the gains that the updates asked for within the largest random drift of the
+// bands' tables. The gains on their way there are not compared: a fresh drift
+// that lands on the gain already asked for starts no new glide, so one render
+// may be a little further along its glide than the other.
 void expectSameBandSettings (const PluginProcessor& a, const PluginProcessor& b, int block)
 {
     for (int k = 0; k < 4; ++k)
@@ -91,7 +94,7 @@ void expectSameBandSettings (const PluginProcessor& a, const PluginProcessor& b,
                 ASSERT_EQ (u->getQ (side), v->getQ (side)) << "band " << k << ", section " << s << ", block " << block;
                 ASSERT_EQ (u->getTargetFrequency (side), v->getTargetFrequency (side)) << "band " << k << ", section " << s << ", block " << block;
                 ASSERT_EQ (u->getTargetQ (side), v->getTargetQ (side)) << "band " << k << ", section " << s << ", block " << block;
-                ASSERT_NEAR (u->getGain (side), v->getGain (side), 0.01 * v->getGain (side))
+                ASSERT_NEAR (u->getTargetGain (side), v->getTargetGain (side), 0.01 * v->getTargetGain (side))
                     << "band " << k << ", section " << s << ", block " << block;
             }
     }
