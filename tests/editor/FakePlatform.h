@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace testplatform
@@ -19,8 +20,16 @@ class FakePlatform : public PlatformServices
 public:
     FakePlatform()
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("q738-platform", "", false);
+        // mkdtemp picks and creates the folder in one step. A name that is
+        // only looked for first can be picked by two test processes that
+        // start together: they then share one presets folder, each writes
+        // and deletes presets under the other, and the first to finish
+        // removes the folder while the other still uses it.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("q738-platform-XXXXXX").getFullPathName().toStdString();
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("no temporary folder for the fake platform");
+        root = juce::File (juce::String (pattern));
         root.getChildFile ("Documents").createDirectory();
 
         if (const char* previous = std::getenv ("HOME"))
