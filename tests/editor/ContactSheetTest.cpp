@@ -5,6 +5,7 @@
 
 #include "ButtonLAF.h"
 #include "EmbeddedArtwork.h"
+#include "ImageCompare.h"
 #include "ImageStrip.h"
 
 #include <gtest/gtest.h>
@@ -186,13 +187,7 @@ TEST (ContactSheet, WritesEveryPictureAndButtonStyle)
     const auto sheet = layOut (cells, 1800);
 
     const juce::File file (Q738_CONTACT_SHEET);
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat png;
-        ASSERT_TRUE (png.writeImageToStream (sheet, out));
-    }
+    ASSERT_TRUE (testart::writePng (sheet, file));
     const auto reread = juce::ImageFileFormat::loadFrom (file);
     EXPECT_EQ (reread.getWidth(), sheet.getWidth());
     EXPECT_EQ (reread.getHeight(), sheet.getHeight());

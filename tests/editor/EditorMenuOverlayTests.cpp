@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "FakePlatform.h"
 #include "Identifiers.h"
+#include "ImageCompare.h"
 
 #include "BareXServer.h"  // after JUCE: Xlib's macros clash with its names
 
@@ -28,10 +29,7 @@ struct EditorMenuFixture : public EditorFixture
 
     static void writePng (const juce::Image& image, const juce::String& name)
     {
-        juce::File file (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/" + name);
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        testart::writePng (image, juce::File (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/" + name));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "ImageCompare.h"
 
+#include "PresetStore.h"
+
 namespace testart
 {
 bool samePixels (const juce::Image& a, const juce::Image& b)
@@ -23,5 +25,12 @@ bool isBlank (const juce::Image& image)
             if (pixels.getPixelColour (x, y).getAlpha() != 0)
                 return false;
     return true;
+}
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (image, png))
+        return false;
+    return replaceFileChecked (file, png.getMemoryBlock());
 }
 } // namespace testart

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "Identifiers.h"
+#include "ImageCompare.h"
 
 #include <algorithm>
 #include <limits>
@@ -321,10 +322,7 @@ TEST_F (EditorShell, RepaintSeriesAfterASizeSwitchEnds)
 void writeSnapshot (PluginEditor& editor, const juce::String& name)
 {
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
-    juce::File file (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    testart::writePng (image, juce::File (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/" + name + ".png"));
 }
 
 TEST_F (EditorShell, WritesSnapshotsAtOneAndTwiceTheDesignSize)

@@ -392,11 +392,9 @@ TEST_F (AnalyserRepaintFixture, ChangedAreaOverTheLastPictureGivesTheWholePictur
     // The picture built from part-repaints, to be looked at.
     for (int i = 0; i < 2; ++i)
     {
-        juce::File file (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/analyser-part-repaints-" + juce::String ((int) scales[i])
-                         + "x.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (screens[i], out);
+        const juce::File file (juce::String (Q738_EDITOR_SNAPSHOT_DIR) + "/analyser-part-repaints-" + juce::String ((int) scales[i])
+                               + "x.png");
+        testart::writePng (screens[i], file);
     }
 
     // Most ticks repaint only a part, and far less than everything.

@@ -10,12 +10,18 @@ inline juce::String bundlePath()
     return juce::File (Q738_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
 }
 
-// A picture for a human to look at, next to the build's other ones.
+// A picture for a human to look at, next to the build's other ones. It goes
+// through a temporary file that then replaces the old one: two test runs on
+// one build folder write the same pictures.
 inline void writePng (const juce::Image& image, const juce::String& fileName)
 {
     const auto file = juce::File (Q738_HOST_PNG_DIR).getChildFile (fileName);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+            return;
+    }
+    temp.overwriteTargetFileWithTemporary();
 }
 } // namespace hosttest
