@@ -70,6 +70,16 @@ std::function<void()> selectedItemAction (juce::ComboBox& box)
     return {};
 }
 
+// The bar's own timers tick once a second: on a slow machine a pump of the
+// message loop lets one in, which clears the marker and starts the
+// processor's marker timer in the middle of a test. The tests call
+// timerCallback themselves where they mean a tick.
+void holdBarTimers (PresetManagerGui& bar)
+{
+    bar.stopTimer (PresetManagerGui::markerRepaintTimerId);
+    bar.stopTimer (PresetManagerGui::markerResetTimerId);
+}
+
 // One bar on a processor whose presets folder holds Default and the presets
 // A (Mix 10), b (Mix 20) and c (Mix 30), written by another processor.
 class PresetBar : public ::testing::Test
@@ -119,6 +129,7 @@ protected:
     {
         bar = std::make_unique<PresetManagerGui> (*processor);
         bar->setSize (400, 38);
+        holdBarTimers (*bar);
         return *bar;
     }
 
@@ -627,6 +638,7 @@ TEST_F (PresetBar, LoadWhileBlocksRunNeverRunsABlockDuringTheReprepare)
 
     {
         PresetManagerGui b (p);
+        holdBarTimers (b);
         b.setSize (400, 38);
         b.comboLaf.loadOnChange = 1;
         for (int i = 0; i < 40; ++i)
@@ -653,6 +665,7 @@ TEST_F (PresetBar, LoadBeforeTheHostPreparedDoesNotPrepareAtRateZero)
     ASSERT_EQ (p.getSampleRate(), 0.0);
     {
         PresetManagerGui b (p);
+        holdBarTimers (b);
         b.comboLaf.loadOnChange = 1;
         b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (rawValue (p, ids::mix), 20.0f);
@@ -715,6 +728,7 @@ TEST_F (PresetBar, HostPreparingAgainDuringALoadLeavesEverythingAtTheHostsNewSet
     p.prepareToPlay (48000.0, 256);
     {
         PresetManagerGui b (p);
+        holdBarTimers (b);
         b.comboLaf.loadOnChange = 1;
         p.loadThread = std::this_thread::get_id();
         b.presetBox.setSelectedItemIndex (2, juce::sendNotificationSync);
@@ -762,6 +776,7 @@ TEST_F (PresetBar, LoadForcesBypassRestoresKeepsThePanelClearsTheMarkerThenPrepa
     p.prepareToPlay (48000.0, 256);
 
     PresetManagerGui b (p);
+    holdBarTimers (b);
     b.setSize (400, 38);
     pumpMessages();
     b.comboLaf.loadOnChange = 1;
@@ -794,7 +809,8 @@ TEST_F (PresetBar, LoadForcesBypassRestoresKeepsThePanelClearsTheMarkerThenPrepa
 
 TEST_F (PresetBar, BuildsItsBoxLookAndTimersAsTheBarNeedsThem)
 {
-    auto& b = makeBar();
+    bar = std::make_unique<PresetManagerGui> (*processor);
+    auto& b = *bar;
     EXPECT_EQ (b.presetBox.findColour (juce::ComboBox::arrowColourId), juce::Colour (0xff000000));
     EXPECT_EQ (b.comboLaf.findColour (juce::ComboBox::backgroundColourId), juce::Colour (0xff008000));
     EXPECT_EQ (b.presetBox.getJustificationType(), juce::Justification (juce::Justification::left));
