@@ -338,11 +338,12 @@ TEST (ButtonLAF, MomentaryButtonIsOffAfterItsDelay)
     const auto start = juce::Time::getMillisecondCounter();
     lb.look.mouseUp (mouseUpOn (lb.button));
 
-    // Still on well before the delay, off some time after it.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    // The real timer switches it off, and not at once: it is first seen off
+    // no sooner than half the delay. (Nothing is checked after a pump of a
+    // set length: a slow machine stretches the pump past the delay.)
     EXPECT_TRUE (lb.button.getToggleState());
     while (lb.button.getToggleState() && juce::Time::getMillisecondCounter() - start < 2000)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     EXPECT_FALSE (lb.button.getToggleState());
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 50u);
 }

@@ -45,11 +45,35 @@ struct EditorFixture : public ::testing::Test
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
+    // Delivers every message posted so far, and those they post in turn: one
+    // pass of the loop empties the queue, however slow the machine.
+    static void deliverPosted() { pump (1); }
+
+    // One tick of an owner's timer, where a test means a tick. Pumping the
+    // loop for "long enough" gives a slow machine fewer ticks than the test
+    // counts on. What was posted before the tick arrives first, as it would
+    // ahead of a timer message queued behind it.
+    static void tick (juce::MultiTimer& owner, int timerId)
+    {
+        deliverPosted();
+        owner.timerCallback (timerId);
+        deliverPosted();
+    }
+
+    static void tick (juce::Timer& owner)
+    {
+        deliverPosted();
+        owner.timerCallback();
+        deliverPosted();
+    }
+
+    void tickStrip() { tick (ownedEditor->pluginGUI, PluginGUI::stripTimerId); }
+
     // The host has been nudged since `dumpInfoBefore` was read: the strip's
     // timer has flipped the hidden Dump Info switch (and cleared the flag).
     bool hostWasNudged (float dumpInfoBefore)
     {
-        pump (250);
+        tickStrip();
         return ! juce::exactlyEqual (raw (ids::infodump), dumpInfoBefore);
     }
 

@@ -37,11 +37,31 @@ TEST_F (EditorShell, CreateEditorGivesTheSkinnedEditorAtTheDesignSize)
     EXPECT_EQ (processor->lastVersion, ids::versionText);
 }
 
-// Clicks the graph-panel switch and waits for the fade to finish.
+// Runs a started fade to its end, one tick of whichever of its timers runs
+// at a time: in black at the tenth fade-in tick, the action at the black
+// tick, clear again at the tenth fade-out tick.
+void finishTransition (TransitionComponent& transition)
+{
+    for (int ticks = 0; ticks < 30; ++ticks)
+    {
+        int running = -1;
+        for (int id : { TransitionComponent::fadeInTimerId, TransitionComponent::blackTimerId,
+                        TransitionComponent::fadeOutTimerId })
+            if (transition.isTimerRunning (id))
+                running = id;
+        if (running < 0)
+            return;
+        EditorFixture::tick (transition, running);
+    }
+    ADD_FAILURE() << "the fade never ends";
+}
+
+// Clicks the graph-panel switch and runs the fade to its end.
 void togglePanel (PluginEditor& editor)
 {
     editor.plotterButton.triggerClick();
-    EditorFixture::pump (600);
+    EditorFixture::deliverPosted();
+    finishTransition (editor.transition);
 }
 
 TEST_F (EditorShell, PanelSwitchWidensTheWindowAtTheSameScale)
@@ -168,17 +188,17 @@ TEST_F (EditorShell, NoStoredRangeLeavesTheGraphAtItsOwnRange)
 TEST_F (EditorShell, HpfPositionPictureShowsTheHammerHoldWhileHammerIsOff)
 {
     auto& editor = openEditor();
-    pump (150);
+    tick (editor, PluginEditor::overlayTimerId);
     EXPECT_TRUE (editor.hpfPosButtonLAF.isShowingHold());
 
     parameter (ids::hammeractv).setValueNotifyingHost (1.0f);
-    pump (150);
+    tick (editor, PluginEditor::overlayTimerId);
     EXPECT_FALSE (editor.hpfPosButtonLAF.isShowingHold());
 
     // The switch is the "HPF Pos" parameter.
     const auto before = raw (ids::hpfpos);
     editor.hpfPosButton.triggerClick();
-    pump (10);
+    deliverPosted();
     EXPECT_NE (raw (ids::hpfpos), before);
 }
 
@@ -187,7 +207,7 @@ TEST_F (EditorShell, GraphFollowsThePreparedSampleRate)
     auto& editor = openEditor();
     EXPECT_EQ (editor.irGraph.getSampleRate(), 44100);
     processor->prepareToPlay (96000.0, 256);
-    pump (100);
+    tick (editor, PluginEditor::sampleRateTimerId);
     EXPECT_EQ (editor.irGraph.getSampleRate(), 96000);
 }
 
@@ -195,20 +215,28 @@ TEST_F (EditorShell, AnalyserWorksAtThePreparedRate)
 {
     processor->prepareToPlay (48000.0, 512);  // the host's rate details are not needed
     auto& editor = openEditor();
-    pump (300);
-    EXPECT_EQ (editor.irGraph.getSpectrum().getInputEngine().getPathSampleRate(), 48000);
+    auto& analyser = editor.irGraph.getSpectrum();
+
+    // The processor's timer 11 hands the latest block to the analyser's
+    // queue, and the analyser's own tick turns what it finds into a path.
+    for (int i = 0; i < 20 && analyser.getInputEngine().getPathSampleRate() != 48000; ++i)
+    {
+        tick (*processor, 11);
+        tick (analyser);
+    }
+    EXPECT_EQ (analyser.getInputEngine().getPathSampleRate(), 48000);
 }
 
 TEST_F (EditorShell, ResponseIsMeasuredOnlyWhileThePanelIsOpen)
 {
     processor->prepareToPlay (48000.0, 512);
     auto& editor = openEditor();
-    pump (200);
+    tick (editor, PluginEditor::measureTimerId);
     const auto peak = [] (const std::vector<double>& m) { return m.empty() ? 0.0 : *std::max_element (m.begin(), m.end()); };
     EXPECT_EQ (peak (editor.getResponseMagnitudes()), 0.0) << "nothing measured with the panel closed";
 
     togglePanel (editor);
-    pump (200);
+    tick (editor, PluginEditor::measureTimerId);
     const auto magnitudes = editor.getResponseMagnitudes();
     EXPECT_EQ (magnitudes.size(), 4096u);
     EXPECT_GT (peak (magnitudes), 0.5);
@@ -223,10 +251,10 @@ TEST_F (EditorShell, FadeOverlayCoversTheEditorFromItsOwnOrigin)
     editor.setTopLeftPosition (100, 50);
 
     editor.plotterButton.triggerClick();
-    pump (5);
+    deliverPosted();
     EXPECT_TRUE (editor.transition.isVisible());
     EXPECT_EQ (editor.transition.getBounds(), juce::Rectangle<int> (0, 0, 4 * 240, 689));
-    pump (600);
+    finishTransition (editor.transition);
     host.removeChildComponent (&editor);
 }
 
@@ -260,13 +288,13 @@ TEST_F (EditorShell, OpeningAndClosingOnASavedStateChangesNoParameter)
 {
     {
         auto& gui = openEditor().pluginGUI;
-        pump (250);
+        tickStrip();   // the first tick enters step mode (all step toggles start on)
         gui.lb.stepped.setValue (5.0, juce::sendNotificationSync);  // step mode: the user moves the steps
         gui.hb.gain.setValue (-4.5, juce::sendNotificationSync);
         gui.mix.setValue (30.0, juce::sendNotificationSync);
         gui.hmb.stepToggle.setToggleState (false, juce::sendNotificationSync);
         gui.hmb.frequency.setValue (1234.0, juce::sendNotificationSync);
-        pump (250);
+        tickStrip();
         closeEditor();
     }
     juce::MemoryBlock saved;
@@ -278,10 +306,17 @@ TEST_F (EditorShell, OpeningAndClosingOnASavedStateChangesNoParameter)
     for (auto* p : processor->getParameters())
         before.push_back (p->getValue());
 
-    openEditor();
-    pump (600);
+    // The editor's and the strip's timers tick a few times while it is open.
+    auto& editor = openEditor();
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int id : { PluginEditor::overlayTimerId, PluginEditor::sampleRateTimerId, PluginEditor::measureTimerId })
+            tick (editor, id);
+        for (int id : { PluginGUI::stripTimerId, PluginGUI::labelsTimerId })
+            tick (editor.pluginGUI, id);
+    }
     closeEditor();
-    pump (50);
+    deliverPosted();
 
     const auto& params = processor->getParameters();
     for (size_t i = 0; i < before.size(); ++i)
@@ -314,8 +349,12 @@ TEST_F (EditorShell, RepaintSeriesAfterASizeSwitchEnds)
 {
     auto& editor = openEditor();
     togglePanel (editor);
-    EXPECT_TRUE (editor.isTimerRunning (PluginEditor::repaintTimerId));
-    pump (3400);
+    ASSERT_TRUE (editor.isTimerRunning (PluginEditor::repaintTimerId));
+
+    // Each repaint waits a millisecond longer than the one before, up to the last period.
+    constexpr int series = PluginEditor::lastRepaintPeriodMs - PluginEditor::firstRepaintPeriodMs + 1;
+    for (int i = 0; i < series && editor.isTimerRunning (PluginEditor::repaintTimerId); ++i)
+        tick (editor, PluginEditor::repaintTimerId);
     EXPECT_FALSE (editor.isTimerRunning (PluginEditor::repaintTimerId));
 }
 

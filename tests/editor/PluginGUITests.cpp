@@ -403,11 +403,11 @@ TEST_F (ControlStrip, CtrlAltSwitchesTheGroupUnderTheMouseOffUntilReleased)
         ASSERT_TRUE (target->getBounds().contains (gui.getMouseXYRelative()));
 
         holdKeys (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
-        pump (150);
+        tickStrip();
         EXPECT_TRUE (allActive (n, true)) << "Ctrl alone does nothing";
 
         holdKeys (ctrlAlt);
-        pump (150);
+        tickStrip();
         EXPECT_TRUE (allActive (n, false));
         for (auto* c : group)
         {
@@ -416,7 +416,7 @@ TEST_F (ControlStrip, CtrlAltSwitchesTheGroupUnderTheMouseOffUntilReleased)
         }
 
         holdKeys ({});
-        pump (150);
+        tickStrip();
         EXPECT_TRUE (allActive (n, true));
         for (auto* c : group)
         {
@@ -438,7 +438,7 @@ TEST_F (ControlStrip, ClosingTheEditorSwitchesHeldGroupsBackOn)
     pump (20);
 
     holdKeys (ctrlAlt);
-    pump (150);
+    tickStrip();
     ASSERT_FALSE (processor->mainChain.isControlActive (ids::eq4gain));
     ASSERT_FALSE (internals (*processor).iirChain.isControlActive (ids::eq4freq));
 
@@ -454,7 +454,7 @@ TEST_F (ControlStrip, ClosingTheEditorSwitchesHeldGroupsBackOn)
 TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
 {
     auto& gui = openEditor().pluginGUI;
-    pump (250);  // the first ticks enter step mode (all step toggles start on)
+    tickStrip();  // the first tick enters step mode (all step toggles start on)
 
     struct BandCase { PluginGUI::Band* band; int tableIndex; const juce::String& frequencyId; int steps; };
     const BandCase bands[] = {
@@ -490,7 +490,7 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
 
         // Step mode off: the stepped slider hides and moves nothing.
         b.band->stepToggle.setToggleState (false, juce::sendNotificationSync);
-        pump (150);
+        tickStrip();
         EXPECT_FALSE (b.band->stepped.isVisible());
         const auto before = raw (b.frequencyId);
         b.band->stepped.setValue (0, juce::sendNotificationSync);
@@ -502,7 +502,7 @@ TEST_F (ControlStrip, SteppedFrequenciesSnapToTheNominalTables)
     const auto& lbTable = tables::band (0).nominal;
     gui.lb.frequency.setValue (105.0, juce::sendNotificationSync);
     gui.lb.stepToggle.setToggleState (true, juce::sendNotificationSync);
-    pump (150);
+    tickStrip();
     int nearest = 0;
     for (int i = 1; i < lbTable.size(); ++i)
         if (std::abs (lbTable[i] - 105.0f) < std::abs (lbTable[nearest] - 105.0f))
@@ -590,7 +590,7 @@ TEST_F (ControlStrip, MeterModeTogglesShowTheSameModeAndStoreIt)
 {
     auto& gui = openEditor().pluginGUI;
     EXPECT_EQ (gui.ioMeter.displayMode, IOMeter::showRms);
-    pump (250);
+    tickStrip();   // whatever nudge the opening left is given first
 
     const auto dumpInfo = raw (ids::infodump);
     gui.meterIn.triggerClick();
@@ -621,7 +621,8 @@ TEST_F (ControlStrip, HostNudgeFlipsDumpInfoWithoutMarkingThePreset)
 
     const auto before = raw (ids::infodump);
     processor->hostNudge = true;
-    pump (250);
+    tickStrip();
+    tick (*processor, 0);
     EXPECT_FALSE (processor->hostNudge);
     EXPECT_NE (raw (ids::infodump), before);
     EXPECT_FALSE (processor->changedSinceLoad.load());
@@ -637,12 +638,11 @@ TEST_F (ControlStrip, StoreSizeButtonStoresTheWindowAndMarksThePreset)
 {
     auto& editor = openEditor();
     editor.setSize (360, 1033);
-    pump (250);
+    tickStrip();
 
     // Changes count for the marker once the preset bar has started the
-    // processor's marker timer, a second after the bar appeared.
-    for (int waited = 0; ! processor->isTimerRunning (0) && waited < 5000; waited += 50)
-        pump (50);
+    // processor's marker timer, at its tick a second after it appeared.
+    tick (editor.pluginGUI.presetBar, PresetManagerGui::markerResetTimerId);
     ASSERT_TRUE (processor->isTimerRunning (0));
 
     const auto dumpInfo = raw (ids::infodump);
@@ -650,21 +650,24 @@ TEST_F (ControlStrip, StoreSizeButtonStoresTheWindowAndMarksThePreset)
     EXPECT_TRUE (hostWasNudged (dumpInfo));
     EXPECT_EQ ((int) processor->getExtraSetting (ids::wwidth, ids::extraTag), editor.getWidth());
     EXPECT_EQ ((int) processor->getExtraSetting (ids::wheight, ids::extraTag), editor.getHeight());
-    EXPECT_TRUE (processor->changedSinceLoad.load());
+
+    // The marker's tick (whenever it came) shows the change.
+    tick (*processor, 0);
+    EXPECT_EQ ((int) processor->getExtraSetting (ids::reddotstate, ids::extraTag), 1);
 }
 
 TEST_F (ControlStrip, SwitchedOffShelfAndBandGainsGreyOut)
 {
     auto& gui = openEditor().pluginGUI;
-    pump (150);
+    tickStrip();
     for (auto pair : { std::pair<juce::Button*, MSlider*> { &gui.lb.bandSwitch, &gui.lb.gain },
                        { &gui.hsSwitch, &gui.hsGain } })
     {
         pair.first->setToggleState (false, juce::sendNotificationSync);
-        pump (150);
+        tickStrip();
         EXPECT_NEAR (pair.second->getAlpha(), 0.95f, 0.01f);
         pair.first->setToggleState (true, juce::sendNotificationSync);
-        pump (150);
+        tickStrip();
         EXPECT_FLOAT_EQ (pair.second->getAlpha(), 1.0f);
     }
     EXPECT_TRUE (gui.lb.gainLook.isLit());
@@ -691,7 +694,7 @@ TEST_F (ControlStrip, FilterArcsLightOnlyWhileOnAndOffTheOffStep)
         {
             c.filterSwitch->setToggleState (step.on, juce::sendNotificationSync);
             c.frequency->setValue (step.value, juce::sendNotificationSync);
-            pump (150);
+            tickStrip();
             EXPECT_EQ (c.look->isLit(), step.lit) << (step.on ? "on at " : "off at ") << step.value;
         }
     }
@@ -765,7 +768,7 @@ TEST_F (ControlStrip, OversamplingNeedsHammerAndARateUpTo96k)
     {
         processor->prepareToPlay (c.rate, 512);
         gui.hammer.setToggleState (c.hammer, juce::sendNotificationSync);
-        pump (150);
+        tickStrip();
         EXPECT_EQ (gui.os.isEnabled(), c.enabled) << c.rate << (c.hammer ? " hammer" : "");
         EXPECT_NEAR (gui.os.getAlpha(), c.enabled ? 1.0f : 0.6f, 0.01f);
     }
@@ -779,22 +782,22 @@ TEST_F (ControlStrip, ShowLabelsFollowsTheDefaultPresetAndShift)
     // Written as another instance would, twice within one second: file times
     // may be whole seconds, and the size does not change either time.
     processor->writeExtraSettingToDefaultPreset (1, ids::glbl, ids::extraTag);
-    pump (600);
+    tick (gui, PluginGUI::labelsTimerId);
     EXPECT_FALSE (gui.mixLook.isShowingTextBox());
     EXPECT_FALSE (gui.hsGainLook.isShowingTextBox());
     EXPECT_FALSE (gui.lb.typeLook.isShowingTextBox());
     processor->writeExtraSettingToDefaultPreset (2, ids::glbl, ids::extraTag);
-    pump (600);
+    tick (gui, PluginGUI::labelsTimerId);
     EXPECT_TRUE (gui.mixLook.isShowingTextBox());
     processor->writeExtraSettingToDefaultPreset (1, ids::glbl, ids::extraTag);
-    pump (600);
+    tick (gui, PluginGUI::labelsTimerId);
     EXPECT_FALSE (gui.mixLook.isShowingTextBox());
 
     holdKeys (juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
-    pump (600);
+    tick (gui, PluginGUI::labelsTimerId);
     EXPECT_TRUE (gui.mixLook.isShowingTextBox());
     holdKeys ({});
-    pump (600);
+    tick (gui, PluginGUI::labelsTimerId);
     EXPECT_FALSE (gui.mixLook.isShowingTextBox());
 }
 } // namespace
