@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-IRProcessor::IRProcessor (int requestHoldMilliseconds)
-    : requestHoldMs (juce::jmax (1, requestHoldMilliseconds))
+IRProcessor::IRProcessor (int requestHoldMilliseconds, Clock clockToUse)
+    : requestHoldMs (juce::jmax (1, requestHoldMilliseconds)),
+      clock (clockToUse != nullptr ? clockToUse : &juce::Time::getMillisecondCounter)
 {
 }
 
@@ -101,21 +102,21 @@ std::vector<double> IRProcessor::getMagnitudes()
 //==============================================================================
 void IRProcessor::requestMeasurement() noexcept
 {
-    lastRequestMs.store (juce::Time::getMillisecondCounter());
+    lastRequestMs.store (clock());
     requestCount.fetch_add (1);
     measureRequested.store (true);
 }
 
 void IRProcessor::startRequestTimer()
 {
-    const auto age = (juce::int64) (juce::uint32) (juce::Time::getMillisecondCounter() - lastRequestMs.load());
+    const auto age = (juce::int64) (juce::uint32) (clock() - lastRequestMs.load());
     startTimer ((int) juce::jlimit ((juce::int64) 1, (juce::int64) requestHoldMs, requestHoldMs - age));
 }
 
 void IRProcessor::timerCallback()
 {
     const auto count = requestCount.load();
-    const auto age = (juce::int64) (juce::uint32) (juce::Time::getMillisecondCounter() - lastRequestMs.load());
+    const auto age = (juce::int64) (juce::uint32) (clock() - lastRequestMs.load());
 
     if (measureRequested.load() && age < requestHoldMs)
     {

@@ -26,7 +26,9 @@
 // requestMeasurement() may come from any thread, the audio thread included:
 // it only stores atomics (JUCE's timer calls lock), and the timer, started by
 // measure() when needed, re-arms itself until 1000 ms have passed since the
-// latest request.
+// latest request. Those milliseconds are read from the clock given at
+// construction (JUCE's millisecond counter; a test gives one it moves by
+// hand), on whichever thread makes the request.
 class IRProcessor : public juce::Component,
                     public juce::Timer
 {
@@ -37,8 +39,11 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int defaultRequestHoldMs = 1000;
 
+    using Clock = juce::uint32 (*)() noexcept;
+
     // requestHoldMilliseconds: how long measureRequested stays set after the latest change.
-    explicit IRProcessor (int requestHoldMilliseconds = defaultRequestHoldMs);
+    explicit IRProcessor (int requestHoldMilliseconds = defaultRequestHoldMs,
+                          Clock clockToUse = &juce::Time::getMillisecondCounter);
     ~IRProcessor() override;
 
     void prepare (const juce::dsp::ProcessSpec& newSpec);
@@ -68,6 +73,7 @@ private:
     juce::dsp::ProcessSpec spec { 44100.0, 256, 1 };
 
     const int requestHoldMs;
+    const Clock clock;
     bool resultValid = false;  // a measurement has run since the last prepare
     std::vector<double> magnitudes;  // of fftOutput, while magnitudesCurrent
     bool magnitudesCurrent = false;

@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "ProcessorTestAccess.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -21,6 +22,11 @@ void prepareWith (IRProcessor& ir, IRProcessor::ProcessingCallback cb, double ra
     ir.prepare ({ rate, 512, 1 });
     ir.setProcessingCallback (std::move (cb));
 }
+
+// The hold tests' clock: it only moves when a test moves it, so a slow
+// machine cannot run a hold out between two lines of a test.
+std::atomic<juce::uint32> testNowMs { 1000 };
+juce::uint32 testClock() noexcept { return testNowMs.load(); }
 } // namespace
 
 //==============================================================================
@@ -137,7 +143,7 @@ TEST (IRProcessor, MatchesTheAnalyticResponseOfABiquad)
 // is recent, and never faster than the result is read.
 TEST (IRProcessor, MeasuresAfterChangesAndNotEndlessly)
 {
-    IRProcessor ir (30);
+    IRProcessor ir (30, testClock);
     int runs = 0;
     prepareWith (ir, [&] (juce::AudioBuffer<double>&) { ++runs; });
 
@@ -160,10 +166,12 @@ TEST (IRProcessor, MeasuresAfterChangesAndNotEndlessly)
     EXPECT_EQ (runs, 4);  // once per read while the change is recent
     EXPECT_TRUE (ir.isTimerRunning());
 
+    testNowMs += 29;
     ir.timerCallback();  // early: the hold time has not passed
     EXPECT_TRUE (ir.isMeasurementRequested());
+    EXPECT_EQ (ir.getTimerInterval(), 1);  // re-armed for what is left of it
 
-    juce::Thread::sleep (40);
+    testNowMs += 1;
     ir.timerCallback();
     EXPECT_FALSE (ir.isMeasurementRequested());
     ir.measure();
@@ -178,13 +186,14 @@ TEST (IRProcessor, MeasuresAfterChangesAndNotEndlessly)
 
 TEST (IRProcessor, ARequestFromAnotherThreadHoldsLikeOneFromTheMessageThread)
 {
-    IRProcessor ir (30);
+    IRProcessor ir (30, testClock);
     int runs = 0;
     prepareWith (ir, [&] (juce::AudioBuffer<double>&) { ++runs; });
     ir.measure();
     ir.getMagnitudes();
 
     std::thread ([&] { ir.requestMeasurement(); }).join();
+    testNowMs += 29;
     ir.measure();
     EXPECT_EQ (runs, 2);
     EXPECT_TRUE (ir.isTimerRunning());  // started by the measurement
