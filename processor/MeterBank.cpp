@@ -49,7 +49,7 @@ void MeterBank::measure (Kind kind, const juce::AudioBuffer<double>& block, int 
     frame.kind = kind;
     frame.mainChannels = (juce::int8) juce::jlimit (0, 2, mainChannels);
     frame.totalInputs = (juce::int8) juce::jlimit (0, 2, totalInputChannels);
-    frame.timeMs = juce::Time::getMillisecondCounter();
+    frame.timeMs = clock.load (std::memory_order_relaxed)();
 
     const int n = block.getNumSamples();
     const int channels = juce::jmin (2, block.getNumChannels());
@@ -79,7 +79,7 @@ void MeterBank::dropToFloor() noexcept
 {
     Frame frame;
     frame.kind = Kind::floor;
-    frame.timeMs = juce::Time::getMillisecondCounter();
+    frame.timeMs = clock.load (std::memory_order_relaxed)();
     push (frame);
 }
 
@@ -165,6 +165,11 @@ void MeterBank::requestReset (double sampleRate) noexcept
     resetSerial.fetch_add (1, std::memory_order_acq_rel);
 }
 
+void MeterBank::setClock (Clock newClock) noexcept
+{
+    clock.store (newClock != nullptr ? newClock : &juce::Time::getMillisecondCounter, std::memory_order_relaxed);
+}
+
 //==============================================================================
 void MeterBank::drain()
 {
@@ -191,7 +196,7 @@ void MeterBank::drain()
 
     if (onHoldRestart != nullptr)
     {
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = clock.load (std::memory_order_relaxed)();
         for (int c = 0; c < 2; ++c)
         {
             if (! rose[c])

@@ -24,7 +24,9 @@
 // The hold timers are restarted by the replay, on the message thread (JUCE's
 // timer calls lock and may allocate); each frame carries the time of its
 // block, so the restart is shortened by the time the frame spent in the ring
-// and the hold still ends 1000 ms after the block that rose.
+// and the hold still ends 1000 ms after the block that rose. Both times come
+// from one millisecond clock (JUCE's counter; a test sets one that it moves by
+// hand), held in an atomic that the audio thread only loads.
 //
 // A reset (prepare) is a request as well: it may come from the host's thread,
 // and the message thread applies it in order with the frames of the blocks
@@ -56,6 +58,9 @@ public:
     // sample rate and every meter at the floor. Applied by the message thread
     // at its next drain.
     void requestReset (double sampleRate) noexcept;
+
+    using Clock = juce::uint32 (*)() noexcept;
+    void setClock (Clock newClock) noexcept;
 
     //==============================================================================
     // Message thread.
@@ -136,6 +141,7 @@ private:
     int tickSamples = 0;
     bool rose[2] { false, false };
     juce::uint32 latestRiseMs[2] { 0, 0 };
+    std::atomic<Clock> clock { &juce::Time::getMillisecondCounter };
 
     JUCE_DECLARE_NON_COPYABLE (MeterBank)
 };

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "ProcessorTestAccess.h"
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -37,6 +38,11 @@ Signal dc (double left, double right)
 }
 
 double dbToGain (double db) { return std::pow (10.0, db / 20.0); }
+
+// The meters' clock in the hold tests: it moves only when a test moves it,
+// so the time a frame waits in the ring is the test's, not the machine's.
+std::atomic<juce::uint32> testNowMs { 5000 };
+juce::uint32 testClock() noexcept { return testNowMs.load(); }
 
 double value (PluginProcessor& p, juce::SmoothedValue<double> MeterBank::* meter)
 {
@@ -154,6 +160,7 @@ TEST (Meters, HoldThenFallInFixedTicks)
         SCOPED_TRACE (rate);
         Prepared s (rate);
         auto& p = s.p;
+        internals (p).meters.setClock (testClock);
         EXPECT_EQ (internals (p).meters.samplesPerTick(), rate < 45000.0 ? 4410 : 4800);
 
         // One loud block on both channels, then silence.
@@ -162,12 +169,11 @@ TEST (Meters, HoldThenFallInFixedTicks)
         p.processBlock (loud, midi);
         EXPECT_FLOAT_EQ (p.getPeakLevel (0), 0.0f);
 
-        // The rise restarted both hold timers with (about) their full period.
+        // The rise restarted both hold timers with their full period.
         for (int id : { 9, 10 })
         {
             EXPECT_TRUE (p.isTimerRunning (id));
-            EXPECT_GE (p.getTimerInterval (id), 900);
-            EXPECT_LE (p.getTimerInterval (id), 1000);
+            EXPECT_EQ (p.getTimerInterval (id), MeterBank::holdTimeMs);
         }
 
         auto quiet = toFloat (makeBlock (2, 512, silence));
@@ -309,6 +315,28 @@ TEST (Meters, ARiseAfterTheHoldTimerWasDueCancelsTheRelease)
     p.timerCallback (9);
     EXPECT_FALSE (internals (p).meters.releaseLeft.load());
     EXPECT_TRUE (p.isTimerRunning (9));
+}
+
+// The hold ends 1000 ms after the block that rose, however long its frame
+// waited in the ring before the message thread drained it.
+TEST (Meters, AHoldRestartIsShortenedByTheTimeTheRiseWaitedInTheRing)
+{
+    struct Case { int waitedMs, expectedIntervalMs; };
+    for (const auto& c : { Case { 0, 1000 }, Case { 250, 750 }, Case { 999, 1 }, Case { 1500, 1 } })
+    {
+        SCOPED_TRACE (c.waitedMs);
+        Prepared s;
+        auto& p = s.p;
+        internals (p).meters.setClock (testClock);
+        p.updateInputMeters (makeBlock (2, 512, dc (0.5, 0.25)));
+        testNowMs += (juce::uint32) c.waitedMs;
+        internals (p).meters.drain();
+        for (int id : { 9, 10 })
+        {
+            EXPECT_TRUE (p.isTimerRunning (id));
+            EXPECT_EQ (p.getTimerInterval (id), c.expectedIntervalMs);
+        }
+    }
 }
 
 //==============================================================================
