@@ -117,9 +117,11 @@ protected:
     juce::Rectangle<int> openPopup (juce::Point<int> onEditorAt, const juce::String& pngName)
     {
         const auto closed = shot();
+        const int windows = screen.countShownWindows();
         screen.click (onEditor (onEditorAt.x, onEditorAt.y));
-        XTestDriver::pump (400);
-        const auto open = shot();
+        XTestDriver::pumpUntil ([&] { return screen.countShownWindows() > windows; });
+        XTestDriver::pumpUntil ([&] { return ! XTestDriver::samePixels (shot(), closed); });
+        const auto open = screen.settledCapture (shotArea());
         writePng (open, pngName);
         return changedArea (closed, open);
     }
@@ -156,17 +158,16 @@ TEST_F (HostEditor, MenuOpensAndAboutShowsAndHides)
     EXPECT_GE (menuArea.getBottom(), menuButtonCentre.y + 60);
 
     // "About" is its first entry.
+    const auto local = editorArea().withZeroOrigin();
     clickInShot ({ menuButtonCentre.x + 30, menuArea.getY() + 12 });
-    XTestDriver::pump (600);
+    XTestDriver::pumpUntil ([&] { return changedShare (before, shot(), local) > 0.3; });
     const auto about = shot();
     writePng (screen.capture (editorArea()), "host-about-overlay.png");
-
-    const auto local = editorArea().withZeroOrigin();
     EXPECT_GT (changedShare (before, about, local), 0.3) << "the overlay covers the editor";
 
     // A click outside the link hides it again.
     screen.click (onEditor (20, 100));
-    XTestDriver::pump (600);
+    XTestDriver::pumpUntil ([&] { return changedShare (before, shot(), local) < 0.02; });
     const auto after = shot();
     EXPECT_LT (changedShare (before, after, local), 0.02);
 }
@@ -185,7 +186,7 @@ TEST_F (HostEditor, PresetChosenInTheListReachesTheHostsParameters)
     const int itemHeight = 19;
     const int brightY = juce::jmax (listArea.getY(), 21) + itemHeight + itemHeight / 2;
     clickInShot ({ presetBoxCentre.x, brightY });
-    XTestDriver::pump (800);
+    XTestDriver::pumpUntil ([&] { return std::abs (mix->getValue() - 0.6f) < 1e-3f; });
 
     EXPECT_NEAR (mix->getValue(), 0.6f, 1e-3f) << mix->getText (mix->getValue(), 20);
     writePng (screen.capture (editorArea()), "host-preset-chosen.png");

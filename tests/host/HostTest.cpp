@@ -331,28 +331,27 @@ TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
     {
         const auto before = editor.getBounds();
         editor.setSize (asked.x, asked.y);
-        XTestDriver::pump (300);
+        XTestDriver::pumpUntil ([&] { return std::abs (aspectOf (editor) - designWidth / 689.0) < 0.01; });
         EXPECT_NEAR (aspectOf (editor), designWidth / 689.0, 0.01) << editor.getWidth() << " x " << editor.getHeight();
         EXPECT_GT (editor.getHeight(), 689);
-        writePng (mouse.capture (editor.getScreenBounds()), name);
+        writePng (mouse.settledCapture (editor.getScreenBounds()), name);
         editor.setSize (before.getWidth(), before.getHeight());
-        XTestDriver::pump (300);
+        XTestDriver::pumpUntil ([&] { return editor.getBounds() == before; });
     };
     resizeAndSnap ({ 330, 900 }, 240.0, "host-editor-closed-large.png");
 
     // A real click on the graph-panel switch opens the panel through the fade.
     mouse.click (window.onGrid (454.0f + 13.0f, 150.0f + 41.0f, 240.0f));
-    XTestDriver::pump (1000);
+    XTestDriver::pumpUntil ([&] { return editor.getWidth() == 840; });
     EXPECT_EQ (editor.getWidth(), 840);
     EXPECT_EQ (editor.getHeight(), 689);
-    XTestDriver::pump (500);
-    writePng (mouse.capture (editor.getScreenBounds()), "host-editor-open-1x.png");
+    writePng (mouse.settledCapture (editor.getScreenBounds()), "host-editor-open-1x.png");
 
     resizeAndSnap ({ 1100, 900 }, 840.0, "host-editor-open-large.png");
 
     // And closes it again.
     mouse.click (window.onGrid (454.0f + 13.0f, 150.0f + 41.0f, 840.0f));
-    XTestDriver::pump (1000);
+    XTestDriver::pumpUntil ([&] { return editor.getWidth() == 240; });
     EXPECT_EQ (editor.getWidth(), 240);
 }
 
@@ -367,13 +366,13 @@ TEST_F (HostTest, RealMouseOnTheEditorChangesWhatTheHostSees)
     // Bypass switch: a click flips it.
     const auto bypassBefore = params[bypassIndex]->getValue();
     mouse.click (window.onGrid (7.0f + 22.0f, 1334.0f + 19.0f, 240.0f));
-    XTestDriver::pump (200);
+    XTestDriver::pumpUntil ([&] { return params[bypassIndex]->getValue() != bypassBefore; });
     EXPECT_NE (params[bypassIndex]->getValue(), bypassBefore);
 
     // Voicing knob: an upward drag turns it up.
     const auto voicingBefore = params[voicingIndex]->getValue();
     mouse.drag (window.onGrid (35.0f + 50.0f, 405.0f + 55.0f, 240.0f), { 0, -40 });
-    XTestDriver::pump (200);
+    XTestDriver::pumpUntil ([&] { return params[voicingIndex]->getValue() > voicingBefore + 0.05f; });
     EXPECT_GT (params[voicingIndex]->getValue(), voicingBefore + 0.05f);
 }
 
@@ -430,13 +429,19 @@ TEST_F (HostTest, RealDragAtEveryArcThumbMovesItsParameter)
             const auto bottomRight = window.onGrid (arc.grid.getRight(), arc.grid.getBottom(), 240.0f);
             const auto area = juce::Rectangle<int>::leftTopRightBottom (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
 
-            // The thumb at the top end of its arc, then in the middle.
+            // The thumb at the top end of its arc, then in the middle: each
+            // picture is taken once the move shows and the arc has settled.
+            const auto movedOnScreen = [&] (const juce::Image& from)
+            {
+                XTestDriver::pumpUntil ([&] { return ! XTestDriver::samePixels (mouse.capture (area), from); });
+                return mouse.settledCapture (area);
+            };
+            const bool atTopAlready = parameter->getValue() > 1.0f - 1e-4f;
+            const auto start = mouse.settledCapture (area);
             parameter->setValueNotifyingHost (1.0f);
-            XTestDriver::pump (250);
-            const auto elsewhere = mouse.capture (area);
+            const auto elsewhere = atTopAlready ? start : movedOnScreen (start);
             parameter->setValueNotifyingHost (0.5f);
-            XTestDriver::pump (250);
-            const auto shown = mouse.capture (area);
+            const auto shown = movedOnScreen (elsewhere);
 
             const auto thumb = thumbfinder::find (shown, elsewhere, shown.getBounds());
             ASSERT_TRUE (thumb.has_value()) << "no thumb on the screen";
@@ -444,7 +449,7 @@ TEST_F (HostTest, RealDragAtEveryArcThumbMovesItsParameter)
 
             const float before = parameter->getValue();
             mouse.drag (centre, { 0, -15 * scale });
-            XTestDriver::pump (200);
+            XTestDriver::pumpUntil ([&] { return parameter->getValue() > before + 0.05f; });
             EXPECT_GT (parameter->getValue(), before + 0.05f) << "dragged from " << centre.toString();
         }
     }

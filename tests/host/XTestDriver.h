@@ -46,6 +46,7 @@ public:
     {
         fakeMotion (display, -1, p.x, p.y, 0);
         XFlush (display);
+        position = p;
         pump (settleMilliseconds);
     }
 
@@ -54,6 +55,20 @@ public:
         fakeButton (display, 1, down ? 1 : 0, 0);
         XFlush (display);
         pump (settleMilliseconds);
+
+        // A JUCE window reads its X connection when the socket has data. A
+        // round trip that it makes meanwhile (an open popup menu asks for the
+        // pointer's buttons twenty times a second) can take the release off
+        // the socket into Xlib's own queue, where it waits for the next event
+        // to come: under a pointer held perfectly still, seconds. A hand is
+        // never that still: the pointer moves a pixel away and back, and the
+        // window reads the release with those moves.
+        if (! down)
+        {
+            const auto rest = position;
+            moveTo (rest + juce::Point<int> (1, 0), 1);
+            moveTo (rest, settleMilliseconds);
+        }
     }
 
     void click (juce::Point<int> p)
@@ -94,6 +109,69 @@ public:
 
     static void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+    // Lets the message loop run until `done` holds, for at most `limitMs`:
+    // the test waits for what it then checks, not for a time guessed long
+    // enough on a machine of some speed. False when it never came.
+    template <typename Condition>
+    static bool pumpUntil (Condition&& done, int limitMs = 5000)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() - start >= (juce::uint32) limitMs)
+                return false;
+            pump (10);
+        }
+        return true;
+    }
+
+    // How many windows the screen shows (a popup menu is one of its own).
+    int countShownWindows() const
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return 0;
+
+        int shown = 0;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                ++shown;
+        }
+        if (children != nullptr)
+            XFree (children);
+        return shown;
+    }
+
+    // The area once it has stopped changing: two captures 50 ms apart alike.
+    juce::Image settledCapture (juce::Rectangle<int> area, int limitMs = 5000) const
+    {
+        auto last = capture (area);
+        pumpUntil ([&]
+        {
+            pump (50);
+            auto now = capture (area);
+            const bool same = samePixels (now, last);
+            last = now;
+            return same;
+        }, limitMs);
+        return last;
+    }
+
+    static bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
 private:
     using FakeMotion = int (*) (Display*, int, int, int, unsigned long);
     using FakeButton = int (*) (Display*, unsigned int, int, unsigned long);
@@ -102,4 +180,5 @@ private:
     void* xtst = nullptr;
     FakeMotion fakeMotion = nullptr;
     FakeButton fakeButton = nullptr;
+    juce::Point<int> position;
 };
