@@ -353,6 +353,11 @@ TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
     mouse.click (window.onGrid (454.0f + 13.0f, 150.0f + 41.0f, 840.0f));
     XTestDriver::pumpUntil ([&] { return editor.getWidth() == 240; });
     EXPECT_EQ (editor.getWidth(), 240);
+
+    // The window goes only once the fade has ended: JUCE's embedding
+    // component answers each move of the plug-in's window with a call to
+    // itself, posted with a plain pointer, which must not find it gone.
+    mouse.settledCapture (editor.getScreenBounds());
 }
 
 TEST_F (HostTest, RealMouseOnTheEditorChangesWhatTheHostSees)
