@@ -245,7 +245,7 @@ void SubProcessor::ensureCapacity (int channels, int samples)
 
     capacity = juce::jmax (capacity, samples);
     capacityChannels = juce::jmax (capacityChannels, channels);
-    for (auto* b : { &dryBuffer, &bufferA, &bufferB })
+    for (auto* b : { &dryBuffer, &bufferA, &bufferB, &bypassedBuffer })
     {
         b->setSize (capacityChannels, capacity, false, true, false);
         b->clear();
@@ -304,6 +304,9 @@ void SubProcessor::processBypassed (juce::AudioBuffer<double>& block)
     if (! preparing.load() && capacity > 0)
     {
         applyPendingChanges();
+        ++sliceCount;
+        hammerPreGain->catchUp();
+        hammerPostGain->catchUp();
 
         const int channels = juce::jmin (block.getNumChannels(), 2);
         if (on (Slot::os) && channels > 0 && block.getNumSamples() > 0)
@@ -320,6 +323,7 @@ void SubProcessor::processBypassed (juce::AudioBuffer<double>& block)
 void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
 {
     applyPendingChanges();
+    ++sliceCount;
 
     const int n = block.getNumSamples();
 
@@ -334,9 +338,14 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
     copyInto (dryBuffer, block);
     bypassDelay->process (dryBuffer);
 
-    // 4.
+    // 4. While bypassed the chain still runs, on a copy that nobody hears:
+    // its glides, drifts and filter states keep up with the signal and the
+    // settings, so that it comes back as if it had never left instead of
+    // ringing out what it held when the bypass began.
     if (on (Slot::bypass))
     {
+        copyInto (bypassedBuffer, block);
+        processChain (bypassedBuffer);
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
             block.copyFrom (ch, 0, dryBuffer, ch, 0, n);
     }
@@ -344,6 +353,11 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
     {
         processChain (block);
     }
+
+    // The Hammer ramps stand at their targets after every slice, also when
+    // the section (or its voicing flag) kept them out of this one.
+    hammerPreGain->catchUp();
+    hammerPostGain->catchUp();
 }
 
 void SubProcessor::runHighPassPosition (juce::AudioBuffer<double>& a)

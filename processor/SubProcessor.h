@@ -272,7 +272,7 @@ private:
     int latencyFor (bool os, bool hammer, double rate) const noexcept;
     void runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<double>& b);
     void runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a);
-    void processOversampled (juce::AudioBuffer<double>& a);
+    void processOversampled (juce::AudioBuffer<double>& a, bool resumed);
 
     //==============================================================================
     juce::String name { "No Name" };
@@ -324,6 +324,14 @@ private:
     std::array<double, 4> oversamplerLatency {};
     int selectedOversampler = 0;
     int latencySamples = 0;
+    // Slices counted on the processing thread; the slice in which the Hammer
+    // section and each oversampler last ran, and whether the Hammer ramps
+    // were applied then. What a unit between the ramps holds from before a
+    // slice that skipped it, or from before the ramps came or went, was
+    // taken at another Hammer gain than the post gain of now.
+    juce::uint64 sliceCount = 0, hammerLastSlice = 0;
+    std::array<juce::uint64, 4> oversamplerLastSlice {};
+    bool hammerRampsApplied = false;
     bool hammerOn = false;      // the Hammer switch as the oversampling choice last saw it
 
     std::unique_ptr<DryWetMix> mixer;
@@ -332,8 +340,9 @@ private:
 
     std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> antiAliasA, antiAliasB;
 
-    // Working buffers, allocated by prepare(): the dry copy, A (processed) and B (mix dry).
-    juce::AudioBuffer<double> dryBuffer, bufferA, bufferB;
+    // Working buffers, allocated by prepare(): the dry copy, A (processed), B
+    // (mix dry) and the block that the chain processes unheard while bypassed.
+    juce::AudioBuffer<double> dryBuffer, bufferA, bufferB, bypassedBuffer;
     int capacity = 0, capacityChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubProcessor)

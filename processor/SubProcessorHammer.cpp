@@ -87,7 +87,25 @@ void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<do
 {
     API5500<double>::processCascade (transformerTone, transformerHighPass, a);
 
-    if (flag (fVoicing))
+    // Read once: the editor may change the flag while the block runs, and
+    // the two ramps must both be applied or both be left out.
+    const bool rampsApplied = flag (fVoicing);
+
+    // Coming back into the path, or with the ramps coming or going, the units
+    // between the ramps start afresh (and so does the oversampler, below):
+    // what they hold was taken at another Hammer gain, which the post gain
+    // of now would bring up by as much as 72 dB.
+    const bool resumed = hammerLastSlice + 1 != sliceCount || hammerRampsApplied != rampsApplied;
+    hammerLastSlice = sliceCount;
+    hammerRampsApplied = rampsApplied;
+    if (resumed)
+    {
+        saturator->resetDcTrackers();
+        shaperPair.resetDcTrackers();
+        hammerHarmonics.resetDcTrackers();
+    }
+
+    if (rampsApplied)
         hammerPreGain->apply (a);
 
     // An oversampler is selected exactly when the OS switch is on and the rate
@@ -97,7 +115,7 @@ void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<do
         if (! isIirChain)
         {
             dryDelay->process (b);
-            processOversampled (a);
+            processOversampled (a, resumed);
         }
         else
         {
@@ -115,7 +133,7 @@ void SubProcessor::runHammer (juce::AudioBuffer<double>& a, juce::AudioBuffer<do
         runHammerStagesAtBaseRate (a);
     }
 
-    if (flag (fVoicing))
+    if (rampsApplied)
         hammerPostGain->apply (a);
 }
 
@@ -126,9 +144,17 @@ void SubProcessor::runHammerStagesAtBaseRate (juce::AudioBuffer<double>& a)
     hammerHarmonics.process (a);
 }
 
-void SubProcessor::processOversampled (juce::AudioBuffer<double>& a)
+void SubProcessor::processOversampled (juce::AudioBuffer<double>& a, bool resumed)
 {
     auto& oversampler = *oversamplers[(size_t) selectedOversampler];
+
+    // An oversampler that did not run in the slice before (the OS switch or
+    // the rate chose another) starts from silence as well.
+    auto& lastSlice = oversamplerLastSlice[(size_t) selectedOversampler];
+    if (resumed || lastSlice + 1 != sliceCount)
+        oversampler.reset();
+    lastSlice = sliceCount;
+
     juce::dsp::AudioBlock<double> blockA (a);
     auto up = oversampler.processSamplesUp (blockA);
 

@@ -17,6 +17,12 @@ public:
     // previous * scale to target * scale; then previous := target.
     void apply (juce::AudioBuffer<double>& block) noexcept;
 
+    // For a block that did not apply the ramp (its section was out of the
+    // path): previous := target, so that the gain picks up where the
+    // settings are now, instead of ramping from the gain it held when the
+    // section left the path.
+    void catchUp() noexcept { previous = target.load(); }
+
     double getTarget() const noexcept { return target.load(); }
     double getPrevious() const noexcept { return previous; }
     double getScale() const noexcept { return scale; }

@@ -32,6 +32,12 @@ void HarmonicStage::setUp (float a, float b, float c) noexcept
     a2->setAmount (c + 0.22f * a);
 }
 
+void HarmonicStage::resetDcTrackers() noexcept
+{
+    for (auto* u : { b1.get(), a1.get(), b2.get(), a2.get() })
+        u->resetDcTrackers();
+}
+
 void HarmonicStage::setCutoff (float frequencyHz) noexcept
 {
     dcCutoff = frequencyHz;

@@ -17,6 +17,7 @@ public:
     // gain := -2.5 a dB; B1 := b, B2 := c, A1 := b + 0.22 a, A2 := c + 0.22 a.
     void setUp (float a, float b, float c) noexcept;
     void setCutoff (float frequencyHz) noexcept;
+    void resetDcTrackers() noexcept;
 
     void processSample (double& x, int channel) noexcept
     {

@@ -51,6 +51,12 @@ void foldPiece (const double* x, double* d, int n, double a) noexcept
 }
 } // namespace
 
+void Q_615::resetDcTrackers() noexcept
+{
+    for (auto& t : dcTrackers)
+        t.setState ((double) foldCore (0.0f));
+}
+
 Q_615::Q_615 (stk::DSPContext* context)
     : dcTrackers { { OnePoleLP (context, (double) foldCore (0.0f)),
                      OnePoleLP (context, (double) foldCore (0.0f)) } }

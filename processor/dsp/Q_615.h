@@ -57,6 +57,11 @@ public:
     // fc also becomes the class-wide last cutoff.
     void setCutoff (float frequencyHz) noexcept;
 
+    // Both DC trackers back where they start: at the fold's output for
+    // silence. For a unit whose input level jumps, such as the Hammer units
+    // when their gains come back, the DC of the old level is stale.
+    void resetDcTrackers() noexcept;
+
     // Recomputes both DC trackers from the class-wide last cutoff.
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
 

@@ -22,6 +22,12 @@ void UnitPair::prepareUnits (const juce::dsp::ProcessSpec& spec)
     second->setAmount (0.0f);
 }
 
+void UnitPair::resetDcTrackers() noexcept
+{
+    first->resetDcTrackers();
+    second->resetDcTrackers();
+}
+
 void UnitPair::setCutoff (float frequencyHz) noexcept
 {
     dcCutoff = frequencyHz;

@@ -10,6 +10,7 @@ class UnitPair
 public:
     void setCutoff (float frequencyHz) noexcept;
     float getCutoff() const noexcept { return dcCutoff; }
+    void resetDcTrackers() noexcept;
 
 protected:
     UnitPair (stk::DSPContext* context, int firstMode, int secondMode, float preparedCutoffHz);
