@@ -126,6 +126,62 @@ TEST_F (HostTest, ProcessesBlocksOfManySizesAndRates)
     }
 }
 
+// The host's own sequence: with Hammer and OS on, OS goes off at block 8,
+// Voicing down to -78 at block 136 and OS on again at block 312, each change
+// between blocks. No block after OS comes back peaks above the static level
+// of the settings either side (about 0.34 here).
+TEST_F (HostTest, OversamplingBackOnAfterVoicingWentDownPlaysNoBurst)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    instance->prepareToPlay (rate, blockSize);
+
+    auto find = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : instance->getParameters())
+            if (p->getName (100) == name)
+                return p;
+        return nullptr;
+    };
+    auto* hammer = find ("Hammer SW");
+    auto* os = find ("OS");
+    auto* voicing = find ("Voicing");
+    ASSERT_TRUE (hammer != nullptr && os != nullptr && voicing != nullptr);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 sampleIndex = 0;
+    auto run = [&] (int blocks)
+    {
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i, ++sampleIndex)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.25119f * (float) std::sin (juce::MathConstants<double>::twoPi * 997.0 * (double) sampleIndex / rate));
+            instance->processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                peak = std::max (peak, buffer.getMagnitude (ch, 0, blockSize));
+        }
+        return peak;
+    };
+
+    hammer->setValue (1.0f);
+    os->setValue (1.0f);
+    float before = run (8);
+    os->setValue (0.0f);
+    before = std::max (before, run (128));
+    voicing->setValue (0.108f);
+    before = std::max (before, run (176));
+    os->setValue (1.0f);
+    const float afterReturn = run (128);
+
+    RecordProperty ("peakAfterReturn", juce::String (afterReturn, 3).toStdString());
+    EXPECT_LE (before, 0.4f);
+    EXPECT_LE (afterReturn, 0.4f) << "every block before the return peaked at " << before << " at most";
+    instance->releaseResources();
+}
+
 TEST_F (HostTest, RestoresTheStateItSaved)
 {
     auto& params = instance->getParameters();
