@@ -18,7 +18,7 @@ void set (PluginProcessor& p, const juce::String& id, float value)
     param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
-void processorBlock (benchmark::State& state, bool hammer, bool os)
+void processorBlock (benchmark::State& state, bool hammer, bool os, bool bypass = false)
 {
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
@@ -36,6 +36,7 @@ void processorBlock (benchmark::State& state, bool hammer, bool os)
     set (p, ids::voicing, 10.0f);
     set (p, ids::hammeractv, hammer ? 1.0f : 0.0f);
     set (p, ids::os, os ? 1.0f : 0.0f);
+    set (p, ids::bypass, bypass ? 1.0f : 0.0f);
 
     juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
     juce::Random random (1);
@@ -65,6 +66,8 @@ void processorBlock (benchmark::State& state, bool hammer, bool os)
 BENCHMARK_CAPTURE (processorBlock, HammerOff, false, false);
 BENCHMARK_CAPTURE (processorBlock, HammerOn_OsOff, true, false);
 BENCHMARK_CAPTURE (processorBlock, HammerOn_OsOn, true, true);
+// The bypassed chain keeps running unheard, so that it comes back in step.
+BENCHMARK_CAPTURE (processorBlock, HammerOn_OsOn_Bypassed, true, true, true);
 
 // Every processor writes its presets folder under the user's documents: the
 // benchmarks get a home of their own, and JUCE its message manager, for the
