@@ -268,6 +268,16 @@ void SubProcessor::sanitise (juce::AudioBuffer<double>& block) noexcept
 
 void SubProcessor::process (juce::AudioBuffer<double>& block)
 {
+    processBlock (block, false);
+}
+
+void SubProcessor::processBypassed (juce::AudioBuffer<double>& block)
+{
+    processBlock (block, true);
+}
+
+void SubProcessor::processBlock (juce::AudioBuffer<double>& block, bool hostBypass)
+{
     processing.store (true);
     if (preparing.load() || capacity == 0)
     {
@@ -291,36 +301,14 @@ void SubProcessor::process (juce::AudioBuffer<double>& block)
         {
             auto slice = channelView (block, channels, start, juce::jmin (capacity, n - start));
             sanitise (slice);
-            processSlice (slice);
+            processSlice (slice, hostBypass);
         }
     }
 
     processing.store (false);
 }
 
-void SubProcessor::processBypassed (juce::AudioBuffer<double>& block)
-{
-    processing.store (true);
-    if (! preparing.load() && capacity > 0)
-    {
-        applyPendingChanges();
-        ++sliceCount;
-        hammerPreGain->catchUp();
-        hammerPostGain->catchUp();
-
-        const int channels = juce::jmin (block.getNumChannels(), 2);
-        if (on (Slot::os) && channels > 0 && block.getNumSamples() > 0)
-        {
-            auto view = channelView (block, channels, 0, block.getNumSamples());
-            sanitise (view);
-            bypassDelay->setDelay ((double) latencySamples, -1);
-            bypassDelay->process (view);
-        }
-    }
-    processing.store (false);
-}
-
-void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
+void SubProcessor::processSlice (juce::AudioBuffer<double>& block, bool hostBypass)
 {
     applyPendingChanges();
     ++sliceCount;
@@ -338,11 +326,11 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& block)
     copyInto (dryBuffer, block);
     bypassDelay->process (dryBuffer);
 
-    // 4. While bypassed the chain still runs, on a copy that nobody hears:
-    // its glides, drifts and filter states keep up with the signal and the
-    // settings, so that it comes back as if it had never left instead of
-    // ringing out what it held when the bypass began.
-    if (on (Slot::bypass))
+    // 4. While bypassed (by the switch or by the host) the chain still runs,
+    // on a copy that nobody hears: its glides, drifts and filter states keep
+    // up with the signal and the settings, so that it comes back as if it had
+    // never left instead of ringing out what it held when the bypass began.
+    if (hostBypass || on (Slot::bypass))
     {
         copyInto (bypassedBuffer, block);
         processChain (bypassedBuffer);

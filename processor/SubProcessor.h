@@ -74,8 +74,8 @@ public:
     /** Processes one block in place on the calling (processing) thread. */
     void process (juce::AudioBuffer<double>& block);
 
-    /** The host's bypass: the block passes through the bypass delay while the OS
-        switch is on, so that it stays aligned with the reported latency. */
+    /** The host's bypass: the block passes through the bypass delay, so that it
+        stays aligned with the reported latency, as with the Bypass switch. */
     void processBypassed (juce::AudioBuffer<double>& block);
 
     /** Stores one parameter value; the stages follow at the next block. Any thread. */
@@ -246,7 +246,8 @@ private:
     void prepareEqBands (const juce::dsp::ProcessSpec& s);
     void ensureCapacity (int channels, int samples);
     static void sanitise (juce::AudioBuffer<double>& block) noexcept;
-    void processSlice (juce::AudioBuffer<double>& block);
+    void processBlock (juce::AudioBuffer<double>& block, bool hostBypass);
+    void processSlice (juce::AudioBuffer<double>& block, bool hostBypass);
     void processChain (juce::AudioBuffer<double>& block);
     void runHighPassPosition (juce::AudioBuffer<double>& a);
 

@@ -60,7 +60,10 @@ struct HostRun
                 buffer.setSample (0, i, x);
                 buffer.setSample (1, i, x);
             }
-            p.processBlock (buffer, midi);
+            if (hostBypass)
+                p.processBlockBypassed (buffer, midi);
+            else
+                p.processBlock (buffer, midi);
             for (int ch = 0; ch < 2; ++ch)
                 peak = std::max (peak, (double) buffer.getMagnitude (ch, 0, block));
         }
@@ -73,6 +76,7 @@ struct HostRun
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     juce::int64 sampleIndex = 0;
+    bool hostBypass = false;
 };
 
 // The static peak of a setting: the loudest block once the chain has settled.
@@ -117,6 +121,7 @@ const PathSwitch pathSwitches[] = {
     { "HammerWithoutOS", "Hammer", hammerOnly, setTo (ids::hammeractv, 0.0f), setTo (ids::hammeractv, 1.0f) },
     { "HammerWithOS", "Hammer+OS", hammerAndOs, setTo (ids::hammeractv, 0.0f), setTo (ids::hammeractv, 1.0f) },
     { "Bypass", "Hammer+OS", hammerAndOs, setTo (ids::bypass, 1.0f), setTo (ids::bypass, 0.0f) },
+    { "HostBypass", "Hammer+OS", hammerAndOs, [] (HostRun& r) { r.hostBypass = true; }, [] (HostRun& r) { r.hostBypass = false; } },
     { "VoicingFlagWithOS", "Hammer+OS", hammerAndOs, flagTo (ids::voicing, 0), flagTo (ids::voicing, 1) },
     { "VoicingFlagWithoutOS", "Hammer", hammerOnly, flagTo (ids::voicing, 0), flagTo (ids::voicing, 1) },
     { "TremorFlag", "Hammer+OS", hammerAndOs, flagTo (ids::trgain, 0), flagTo (ids::trgain, 1) },
