@@ -76,6 +76,8 @@ public:
     void showWarning (const juce::String& title, const juce::String& message) override
     {
         warnings.add (title + ": " + message);
+        if (alsoShowSystemBoxes)
+            PlatformServices::showWarning (title, message);
     }
 
     void askToReplace (const juce::File& existing, QuestionDone done) override
@@ -105,6 +107,7 @@ public:
 
     juce::Array<juce::File> opened;
     juce::StringArray warnings;
+    bool alsoShowSystemBoxes = false;   // the system's own boxes open as well
 
     juce::String dialogTitle, dialogWildcard;
     juce::File dialogStart;

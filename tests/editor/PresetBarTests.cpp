@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <thread>
 
+#include "BareXServer.h"
+
 namespace
 {
 void pumpMessages (int milliseconds = 30)
@@ -1034,4 +1036,96 @@ TEST_F (PresetBarWithBrokenPreset, ChoosingABrokenPresetFromTheListWarnsOnceAndA
         action();
         expectBrokenPresetRefused (kind, 2);
     }
+}
+
+//==============================================================================
+namespace
+{
+// The system's warning boxes that are open: each is a window of its own on
+// the desktop.
+juce::Array<juce::AlertWindow*> openWarningWindows()
+{
+    juce::Array<juce::AlertWindow*> open;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isVisible())
+            open.add (box);
+    return open;
+}
+
+void closeWarningWindows()
+{
+    for (auto* box : openWarningWindows())
+        box->exitModalState (0);
+}
+
+// Watches the warning windows from the message loop, a nested one included:
+// it notes the most that were open at once and, once `closeAfterMs` have
+// passed, closes them, so that a press that waits for its box comes back.
+class WarningWindowWatch : private juce::Timer
+{
+public:
+    explicit WarningWindowWatch (int closeAfterMs)
+        : closeAt (juce::Time::getMillisecondCounterHiRes() + closeAfterMs)
+    {
+        startTimer (5);
+    }
+
+    ~WarningWindowWatch() override
+    {
+        stopTimer();
+        closeWarningWindows();
+        pumpMessages();
+    }
+
+    int mostOpen() const { return juce::jmax (most, openWarningWindows().size()); }
+
+private:
+    void timerCallback() override
+    {
+        most = juce::jmax (most, openWarningWindows().size());
+        if (juce::Time::getMillisecondCounterHiRes() >= closeAt)
+            closeWarningWindows();
+    }
+
+    double closeAt;
+    int most = 0;
+};
+} // namespace
+
+// Through a real window and the system's own box: the press returns while the
+// box is still open, and the box's own change notification of the press,
+// which arrives meanwhile, opens no second one.
+TEST_F (PresetBarWithBrokenPreset, PressOntoABrokenPresetReturnsAtOnceWithOneWarningWindowOpen)
+{
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: the warning is a window of its own";
+    keepRunningOnXErrors();
+
+    const auto& kind = brokenKinds[1];
+    auto& b = makeEditedBarOnB (kind, false);
+    fake.platform.alsoShowSystemBoxes = true;
+    b.addToDesktop (0);
+    b.setVisible (true);
+    pumpMessages();
+    ASSERT_TRUE (openWarningWindows().isEmpty());
+
+    constexpr int closeAfterMs = 3000;
+    WarningWindowWatch watch (closeAfterMs);
+
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
+    b.buttonClicked (&b.nextButton);
+    const double pressMs = juce::Time::getMillisecondCounterHiRes() - pressed;
+    EXPECT_LT (pressMs, closeAfterMs / 3) << "the press waited for its box";
+
+    // The box, and the change that the press posted, arrive.
+    for (int waited = 0; openWarningWindows().isEmpty() && waited < 2000; waited += 10)
+        pumpMessages (10);
+    pumpMessages (200);
+
+    EXPECT_EQ (openWarningWindows().size(), 1);
+    EXPECT_EQ (watch.mostOpen(), 1);
+    expectBrokenPresetRefused (kind, 1);
+
+    b.removeFromDesktop();
 }
