@@ -133,6 +133,17 @@ void PlatformServices::askToReplace (const juce::File& existing, QuestionDone do
     });
 }
 
+void PlatformServices::askOkCancel (const juce::String& title, const juce::String& message, QuestionDone done)
+{
+    auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::QuestionIcon, title, message);
+
+    juce::AlertWindow::showAsync (options, [done = std::move (done)] (int result)
+    {
+        if (done != nullptr)
+            done (result == 1);
+    });
+}
+
 void PlatformServices::launchDialog (juce::DialogWindow::LaunchOptions& options)
 {
     options.launchAsync();

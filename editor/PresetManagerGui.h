@@ -10,8 +10,10 @@ class PluginProcessor;
 // The preset bar at the top of the control strip: save, previous, the preset
 // list, next and save-as, with a red dot in its corner while the loaded
 // preset has been changed. A chosen preset that cannot be read, or that the
-// processor could not restore, changes nothing: a warning box names it, and
-// the box stays on it, so that the arrows move on past it.
+// processor could not restore, changes nothing, its stored index included: a
+// warning box names it, and the box stays on it, so that the arrows move on
+// past it. Save over an item whose preset the state does not hold asks
+// first; a file too large to be a preset is never overwritten.
 //
 // Threads: everything here, the timers and the save dialog's completion
 // included, runs on the message thread and takes no lock. A preset load runs
@@ -111,6 +113,12 @@ private:
     juce::String loadChosenPreset (const juce::String& warnedAlready);
     void applyPreset (const juce::MemoryBlock& data, float plotter);
     void saveSelectedPreset();
+
+    // The position in `list` of the preset to overwrite under this name, or
+    // -1 (the user told why) when it is gone or too large to be a preset.
+    int findPresetToOverwrite (const juce::Array<juce::File>& list, const juce::String& name);
+    void overwritePreset (const juce::Array<juce::File>& list, int position);
+    int storedPresetIndex();
     void writeChosenPreset (const juce::File& file);
     void stepSelection (int delta);
 
