@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "BareXServer.h"
+
 // The system's opener is replaced by a script on PATH that records what it
 // was given; the document is a script that would leave a mark if it ran.
 TEST (PlatformServices, OpensADocumentThroughTheDesktopOpenerWithItsFileUrlOnly)
@@ -78,5 +80,13 @@ TEST (PlatformServices, ReplacementIsInPlaceOnlyWhileItsOverrideLives)
         EXPECT_EQ (PlatformServices::get().getDisplayArea(), juce::Rectangle<int> (0, 0, 1920, 1080));
     }
     EXPECT_EQ (&PlatformServices::get(), &system);
+}
+
+TEST (PlatformServices, DisplayAreaIsTheDesktopsOwn)
+{
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: without one the desktop has no area";
+
+    PlatformServices system;
     EXPECT_FALSE (system.getDisplayArea().isEmpty());
 }
