@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <thread>
 
+#include "SystemBoxes.h"
+
 #include "BareXServer.h"
 
 namespace
@@ -1131,60 +1133,6 @@ TEST_F (PresetBarWithBrokenPreset, LateAnswerToTheSaveQuestionWritesNothingWhere
 }
 
 //==============================================================================
-namespace
-{
-// The system's warning boxes that are open: each is a window of its own on
-// the desktop.
-juce::Array<juce::AlertWindow*> openWarningWindows()
-{
-    juce::Array<juce::AlertWindow*> open;
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isVisible())
-            open.add (box);
-    return open;
-}
-
-void closeWarningWindows()
-{
-    for (auto* box : openWarningWindows())
-        box->exitModalState (0);
-}
-
-// Watches the warning windows from the message loop, a nested one included:
-// it notes the most that were open at once and, once `closeAfterMs` have
-// passed, closes them, so that a press that waits for its box comes back.
-class WarningWindowWatch : private juce::Timer
-{
-public:
-    explicit WarningWindowWatch (int closeAfterMs)
-        : closeAt (juce::Time::getMillisecondCounterHiRes() + closeAfterMs)
-    {
-        startTimer (5);
-    }
-
-    ~WarningWindowWatch() override
-    {
-        stopTimer();
-        closeWarningWindows();
-        pumpMessages();
-    }
-
-    int mostOpen() const { return juce::jmax (most, openWarningWindows().size()); }
-
-private:
-    void timerCallback() override
-    {
-        most = juce::jmax (most, openWarningWindows().size());
-        if (juce::Time::getMillisecondCounterHiRes() >= closeAt)
-            closeWarningWindows();
-    }
-
-    double closeAt;
-    int most = 0;
-};
-} // namespace
-
 // Through a real window and the system's own box: the press returns while the
 // box is still open, and the box's own change notification of the press,
 // which arrives meanwhile, opens no second one.
@@ -1200,10 +1148,10 @@ TEST_F (PresetBarWithBrokenPreset, PressOntoABrokenPresetReturnsAtOnceWithOneWar
     b.addToDesktop (0);
     b.setVisible (true);
     pumpMessages();
-    ASSERT_TRUE (openWarningWindows().isEmpty());
+    ASSERT_TRUE (systemboxes::openBoxes().isEmpty());
 
     constexpr int closeAfterMs = 3000;
-    WarningWindowWatch watch (closeAfterMs);
+    systemboxes::Watch watch (closeAfterMs);
 
     const auto pressed = juce::Time::getMillisecondCounterHiRes();
     b.buttonClicked (&b.nextButton);
@@ -1211,11 +1159,10 @@ TEST_F (PresetBarWithBrokenPreset, PressOntoABrokenPresetReturnsAtOnceWithOneWar
     EXPECT_LT (pressMs, closeAfterMs / 3) << "the press waited for its box";
 
     // The box, and the change that the press posted, arrive.
-    for (int waited = 0; openWarningWindows().isEmpty() && waited < 2000; waited += 10)
-        pumpMessages (10);
+    systemboxes::waitForBoxes();
     pumpMessages (200);
 
-    EXPECT_EQ (openWarningWindows().size(), 1);
+    EXPECT_EQ (systemboxes::openBoxes().size(), 1);
     EXPECT_EQ (watch.mostOpen(), 1);
     expectBrokenPresetRefused (1);
 
@@ -1238,14 +1185,12 @@ TEST_F (PresetBarWithBrokenPreset, SaveOverARefusedPresetAsksInAWindowOfItsOwnWi
     const auto before = contentOf (preset ("Broken"));
 
     constexpr int closeAfterMs = 3000;
-    WarningWindowWatch watch (closeAfterMs);
+    systemboxes::Watch watch (closeAfterMs);
     const auto pressed = juce::Time::getMillisecondCounterHiRes();
     b.buttonClicked (&b.saveButton);
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - pressed, closeAfterMs / 3) << "the press waited for its box";
 
-    for (int waited = 0; openWarningWindows().isEmpty() && waited < 2000; waited += 10)
-        pumpMessages (10);
-    const auto open = openWarningWindows();
+    const auto open = systemboxes::waitForBoxes();
     ASSERT_EQ (open.size(), 1);
     auto* box = open.getFirst();
     EXPECT_EQ (box->getName(), "Overwrite preset");
@@ -1258,7 +1203,7 @@ TEST_F (PresetBarWithBrokenPreset, SaveOverARefusedPresetAsksInAWindowOfItsOwnWi
     for (int waited = 0; contentOf (preset ("Broken")) == before && waited < 2000; waited += 10)
         pumpMessages (10);
     EXPECT_EQ (summaryOf (preset ("Broken")), "Broken.Q738Preset mix 42.0");
-    EXPECT_TRUE (openWarningWindows().isEmpty());
+    EXPECT_TRUE (systemboxes::openBoxes().isEmpty());
 
     b.removeFromDesktop();
 }
