@@ -23,8 +23,9 @@ class PluginProcessor;
 // (waiting out a running block) while it prepares the chains again.
 //
 // Every asynchronous arrival (list item actions, the dialog's completion,
-// change notifications) goes through a SafePointer and does nothing once the
-// bar is gone.
+// the answer to the Save question, change notifications) goes through a
+// SafePointer and does nothing once the bar is gone. No box it opens holds
+// the caller: each opens once the caller has returned.
 class PresetManagerGui : public juce::AudioProcessorEditor,
                          public juce::Button::Listener,
                          public juce::ComboBox::Listener,
