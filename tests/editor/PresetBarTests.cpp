@@ -1041,6 +1041,21 @@ TEST_F (PresetBarWithBrokenPreset, ChoosingABrokenPresetFromTheListWarnsOnceAndA
     }
 }
 
+// Before the list was first opened a choice only records itself, and one
+// that could not be loaded does not even that.
+TEST_F (PresetBarWithBrokenPreset, ChoiceOfABrokenPresetBeforeTheListWasOpenedRecordsNothing)
+{
+    for (const auto& kind : brokenKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        makeEditedBarOnB (kind, false);
+        choose (3);
+        expectBrokenPresetRefused (0);
+        pumpMessages();
+        expectBrokenPresetRefused (0);
+    }
+}
+
 // The box stays on a refused preset, so Save there would write b's edited
 // values over it: a file too large to be a preset is never overwritten, and
 // any other is only overwritten once the user has said OK.
