@@ -107,7 +107,14 @@ std::unique_ptr<juce::FileChooser> PlatformServices::launchSaveDialog (const juc
 
 void PlatformServices::showWarning (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    // Never without a callback: with modal loops permitted, JUCE runs a box
+    // that has none in a loop of its own inside the caller. A click handler
+    // would then not return until the box was closed, and whatever the loop
+    // delivered meanwhile (the preset box's own change, which loads again)
+    // would run inside it and open a second box.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions::makeOptionsOk (juce::MessageBoxIconType::WarningIcon,
+                                                                          title, message),
+                                  [] (int) {});
 }
 
 void PlatformServices::askToReplace (const juce::File& existing, QuestionDone done)
@@ -118,6 +125,17 @@ void PlatformServices::askToReplace (const juce::File& existing, QuestionDone do
         juce::translate ("There's already a file called: FLNM").replace ("FLNM", existing.getFullPathName())
             + "\n\n" + juce::translate ("Are you sure you want to overwrite it?"),
         juce::translate ("Overwrite"), juce::translate ("Cancel"));
+
+    juce::AlertWindow::showAsync (options, [done = std::move (done)] (int result)
+    {
+        if (done != nullptr)
+            done (result == 1);
+    });
+}
+
+void PlatformServices::askOkCancel (const juce::String& title, const juce::String& message, QuestionDone done)
+{
+    auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::QuestionIcon, title, message);
 
     juce::AlertWindow::showAsync (options, [done = std::move (done)] (int result)
     {

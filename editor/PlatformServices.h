@@ -43,6 +43,10 @@ public:
     using QuestionDone = std::function<void (bool yes)>;
     virtual void askToReplace (const juce::File& existing, QuestionDone done);
 
+    // A question with OK and Cancel; `done` gets true for OK, later. The
+    // caller does not wait for it.
+    virtual void askOkCancel (const juce::String& title, const juce::String& message, QuestionDone done);
+
     // Opens a self-deleting modal dialog window; the caller does not wait.
     virtual void launchDialog (juce::DialogWindow::LaunchOptions& options);
 

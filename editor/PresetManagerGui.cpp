@@ -223,12 +223,10 @@ void PresetManagerGui::fillPresetBox (juce::NotificationType notification)
 
     presetFiles = list;
 
-    auto storedIndex = [this] { return static_cast<int> (processor.getExtraSetting (ids::presetindex, ids::extraTag)); };
-
-    const int index = storedIndex();
+    const int index = storedPresetIndex();
     presetBox.setText (juce::isPositiveAndBelow (index, list.size()) ? presetNameOf (list.getReference (index)) : juce::String(),
                        notification);
-    presetBox.setSelectedId (presetBox.getItemId (storedIndex()), notification);
+    presetBox.setSelectedId (presetBox.getItemId (storedPresetIndex()), notification);
 
     // A quiet refill sends no change, which would otherwise re-attach the
     // list's item actions.
@@ -292,23 +290,24 @@ juce::String PresetManagerGui::loadChosenPreset (const juce::String& warnedAlrea
         listMoved = listMoved || selected != i;
 
         juce::MemoryBlock data;
-        const bool read = readPresetBytes (list.getReference (i), data);
-
-        // A file that cannot be read leaves the stored index as it was.
-        if (read)
-            processor.setExtraSetting (i, ids::presetindex, ids::extraTag);
+        const bool usable = readPresetBytes (list.getReference (i), data)
+                         && PluginProcessor::canRestoreState (data.getData(), static_cast<int> (data.getSize()));
 
         // Whatever the restore would ignore is not applied at all: applying
         // it would still force the bypass, clear the marker and re-prepare,
         // and the box would go back to the name of the state left in place.
-        // The box stays on the chosen item, so that the arrows move past it.
+        // Nor is it recorded: the stored index names the preset whose values
+        // the state holds, which is what Save goes by. The box stays on the
+        // chosen item, so that the arrows move past it.
         const bool loading = comboLaf.loadOnChange != 0;
-        if (! read || (loading && ! PluginProcessor::canRestoreState (data.getData(), static_cast<int> (data.getSize()))))
+        if (! usable)
         {
             if (loading)
                 unreadable = presetNameOf (list.getReference (i));
             continue;
         }
+
+        processor.setExtraSetting (i, ids::presetindex, ids::extraTag);
 
         if (loading)
         {
@@ -396,22 +395,74 @@ void PresetManagerGui::saveSelectedPreset()
         return;
     }
 
-    // The file to overwrite is the listed one with the selected item's name:
-    // the folder may have changed since the box was filled.
     const auto text = presetBox.getItemText (selected);
     const auto list = orderedPresets (processor.presetsFolder);
-    const int position = findPresetNamed (list, text);
+    const int position = findPresetToOverwrite (list, text);
+    if (position < 0)
+        return;
 
+    // The box can stay on a preset that was not loaded: one that was refused
+    // stays selected, so that the arrows move past it. The state then holds
+    // another preset's values, and writing them over this file is only done
+    // when the user says so. The state's stored index names the preset whose
+    // values it holds.
+    if (selected != storedPresetIndex())
+    {
+        juce::Component::SafePointer<PresetManagerGui> self (this);
+        PlatformServices::get().askOkCancel (juce::translate ("Overwrite preset"),
+                                             juce::translate ("The preset \"NAME\" was not loaded, so the current "
+                                                              "settings are not its own. Write them over the file "
+                                                              "\"FILE\" anyway?")
+                                                 .replace ("NAME", text)
+                                                 .replace ("FILE", list.getReference (position).getFullPathName()),
+                                             [self, text] (bool overwrite)
+        {
+            if (self == nullptr || ! overwrite)
+                return;
+
+            // The folder may have changed while the question was open.
+            const auto now = orderedPresets (self->processor.presetsFolder);
+            const int at = self->findPresetToOverwrite (now, text);
+            if (at >= 0)
+                self->overwritePreset (now, at);
+        });
+        return;
+    }
+
+    overwritePreset (list, position);
+}
+
+int PresetManagerGui::findPresetToOverwrite (const juce::Array<juce::File>& list, const juce::String& name)
+{
+    const int position = findPresetNamed (list, name);
     if (position < 0)
     {
         fillPresetBox (juce::dontSendNotification);
         warnSaveFailed (juce::translate ("The preset \"NAME\" is no longer in the presets folder, "
                                          "so nothing was overwritten. Use Save As to save it again.")
-                            .replace ("NAME", text));
-        return;
+                            .replace ("NAME", name));
+        return -1;
     }
 
-    writePresetName (text);
+    // A file this large is never read as a preset, so it holds nobody's
+    // saved settings, and whatever it does hold stays.
+    const auto& file = list.getReference (position);
+    if (file.getSize() > static_cast<juce::int64> (maxPresetFileBytes))
+    {
+        warnSaveFailed (juce::translate ("The file \"FILE\" is larger than any preset, so it is not overwritten. "
+                                         "Use Save As to save the current settings.")
+                            .replace ("FILE", file.getFullPathName()));
+        return -1;
+    }
+
+    return position;
+}
+
+void PresetManagerGui::overwritePreset (const juce::Array<juce::File>& list, int position)
+{
+    const auto& file = list.getReference (position);
+
+    writePresetName (presetNameOf (file));
     processor.setExtraSetting (position, ids::presetindex, ids::extraTag);
     clearModifiedMarker();
     repaint();
@@ -419,7 +470,7 @@ void PresetManagerGui::saveSelectedPreset()
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
 
-    if (! replaceFileChecked (list.getReference (position), blob))
+    if (! replaceFileChecked (file, blob))
     {
         // Still unsaved: the marker comes back.
         processor.setExtraSetting (1, ids::reddotstate, ids::extraTag);
@@ -427,10 +478,16 @@ void PresetManagerGui::saveSelectedPreset()
         return;
     }
 
-    if (position != selected)
+    // The box follows the saved file, which may have moved in the folder.
+    if (position != presetBox.getSelectedItemIndex())
         fillPresetBox (juce::dontSendNotification);
 
     presetLoaded = 1;
+}
+
+int PresetManagerGui::storedPresetIndex()
+{
+    return static_cast<int> (processor.getExtraSetting (ids::presetindex, ids::extraTag));
 }
 
 void PresetManagerGui::askUserToSavePreset()

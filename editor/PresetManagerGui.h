@@ -10,8 +10,10 @@ class PluginProcessor;
 // The preset bar at the top of the control strip: save, previous, the preset
 // list, next and save-as, with a red dot in its corner while the loaded
 // preset has been changed. A chosen preset that cannot be read, or that the
-// processor could not restore, changes nothing: a warning box names it, and
-// the box stays on it, so that the arrows move on past it.
+// processor could not restore, changes nothing, its stored index included: a
+// warning box names it, and the box stays on it, so that the arrows move on
+// past it. Save over an item whose preset the state does not hold asks
+// first; a file too large to be a preset is never overwritten.
 //
 // Threads: everything here, the timers and the save dialog's completion
 // included, runs on the message thread and takes no lock. A preset load runs
@@ -21,8 +23,9 @@ class PluginProcessor;
 // (waiting out a running block) while it prepares the chains again.
 //
 // Every asynchronous arrival (list item actions, the dialog's completion,
-// change notifications) goes through a SafePointer and does nothing once the
-// bar is gone.
+// the answer to the Save question, change notifications) goes through a
+// SafePointer and does nothing once the bar is gone. No box it opens holds
+// the caller: each opens once the caller has returned.
 class PresetManagerGui : public juce::AudioProcessorEditor,
                          public juce::Button::Listener,
                          public juce::ComboBox::Listener,
@@ -111,6 +114,12 @@ private:
     juce::String loadChosenPreset (const juce::String& warnedAlready);
     void applyPreset (const juce::MemoryBlock& data, float plotter);
     void saveSelectedPreset();
+
+    // The position in `list` of the preset to overwrite under this name, or
+    // -1 (the user told why) when it is gone or too large to be a preset.
+    int findPresetToOverwrite (const juce::Array<juce::File>& list, const juce::String& name);
+    void overwritePreset (const juce::Array<juce::File>& list, int position);
+    int storedPresetIndex();
     void writeChosenPreset (const juce::File& file);
     void stepSelection (int delta);
 

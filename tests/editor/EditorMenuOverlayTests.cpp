@@ -156,6 +156,8 @@ TEST_F (EditorMenuResults, DismissedOrUnknownResultsDoNothing)
 
 TEST_F (EditorMenuResults, MenuButtonOpensTheMenuAndALateResultFindsNoEditor)
 {
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: the menu is a window of its own";
     keepRunningOnXErrors();
     auto& editor = openEditor();
     processor->writeExtraSettingToDefaultPreset (1, ids::glbl, ids::extraTag);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace testplatform
 {
@@ -76,6 +77,8 @@ public:
     void showWarning (const juce::String& title, const juce::String& message) override
     {
         warnings.add (title + ": " + message);
+        if (alsoShowSystemBoxes)
+            PlatformServices::showWarning (title, message);
     }
 
     void askToReplace (const juce::File& existing, QuestionDone done) override
@@ -83,6 +86,29 @@ public:
         askedToReplace.add (existing);
         if (done != nullptr)
             done (answerReplace);
+    }
+
+    // Open questions wait for `answerQuestion`, as a box waits for the user,
+    // or for the user's answer in the system's own box.
+    void askOkCancel (const juce::String& title, const juce::String& message, QuestionDone done) override
+    {
+        questions.add (title + ": " + message);
+        if (alsoShowSystemBoxes)
+            PlatformServices::askOkCancel (title, message, std::move (done));
+        else
+            openQuestions.push_back (std::move (done));
+    }
+
+    // Answers the oldest open question; false when none is open.
+    bool answerQuestion (bool ok)
+    {
+        if (openQuestions.empty())
+            return false;
+        auto done = std::move (openQuestions.front());
+        openQuestions.erase (openQuestions.begin());
+        if (done != nullptr)
+            done (ok);
+        return true;
     }
 
     void launchDialog (juce::DialogWindow::LaunchOptions& options) override
@@ -105,11 +131,15 @@ public:
 
     juce::Array<juce::File> opened;
     juce::StringArray warnings;
+    bool alsoShowSystemBoxes = false;   // the system's own boxes open as well
 
     juce::String dialogTitle, dialogWildcard;
     juce::File dialogStart;
     int dialogsLaunched = 0;
     SaveDialogDone saveDone;
+
+    juce::StringArray questions;
+    std::vector<QuestionDone> openQuestions;
 
     bool answerReplace = false;
     juce::Array<juce::File> askedToReplace;

@@ -14,6 +14,10 @@
 #include <sys/resource.h>
 #include <thread>
 
+#include "SystemBoxes.h"
+
+#include "BareXServer.h"
+
 namespace
 {
 void pumpMessages (int milliseconds = 30)
@@ -960,15 +964,16 @@ protected:
 
     // Nothing of a load happened, the box shows the broken preset, and the
     // user has been warned `warnings` times in all.
-    void expectBrokenPresetRefused (const BrokenKind& kind, int warnings)
+    void expectBrokenPresetRefused (int warnings)
     {
         EXPECT_EQ (recorder().events.joinIntoString ("\n"), "") << "restored or prepared";
         EXPECT_EQ (stateBesidesIndex (*processor), unchangedState) << "parameters, marker or settings changed";
         EXPECT_EQ (processor->mainChain.getBypassValue().load(), rawValue (*processor, ids::bypass)) << "bypass forced";
         EXPECT_EQ (bar->presetLoaded, 0);
 
-        // The index of a file that was read is recorded before anything is applied.
-        EXPECT_EQ (storedIndex(), kind.readable ? 3 : indexBefore);
+        // The state still names the preset whose values it holds, whether
+        // or not the refused file could be read.
+        EXPECT_EQ (storedIndex(), indexBefore);
 
         EXPECT_EQ (bar->presetBox.getText(), "Broken");
         EXPECT_EQ (bar->presetBox.getSelectedItemIndex(), 3);
@@ -991,9 +996,9 @@ TEST_F (PresetBarWithBrokenPreset, ArrowsWarnOnceAtABrokenPresetApplyNothingAndM
         auto& b = makeEditedBarOnB (kind, false);
 
         b.buttonClicked (&b.nextButton);
-        expectBrokenPresetRefused (kind, 1);
+        expectBrokenPresetRefused (1);
         pumpMessages();   // the box's own change: the load runs again, quietly
-        expectBrokenPresetRefused (kind, 1);
+        expectBrokenPresetRefused (1);
 
         b.buttonClicked (&b.nextButton);
         EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 30.0f);
@@ -1003,9 +1008,9 @@ TEST_F (PresetBarWithBrokenPreset, ArrowsWarnOnceAtABrokenPresetApplyNothingAndM
 
         editAfterLoad();
         b.buttonClicked (&b.previousButton);
-        expectBrokenPresetRefused (kind, 2);
+        expectBrokenPresetRefused (2);
         pumpMessages();
-        expectBrokenPresetRefused (kind, 2);
+        expectBrokenPresetRefused (2);
 
         b.buttonClicked (&b.previousButton);
         EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 20.0f);
@@ -1024,14 +1029,196 @@ TEST_F (PresetBarWithBrokenPreset, ChoosingABrokenPresetFromTheListWarnsOnceAndA
         auto& b = makeEditedBarOnB (kind, true);
 
         choose (3);
-        expectBrokenPresetRefused (kind, 1);
+        expectBrokenPresetRefused (1);
         pumpMessages();
-        expectBrokenPresetRefused (kind, 1);
+        expectBrokenPresetRefused (1);
 
         // Choosing it again from the list is a choice of its own.
         const auto action = selectedItemAction (b.presetBox);
         ASSERT_NE (action, nullptr);
         action();
-        expectBrokenPresetRefused (kind, 2);
+        expectBrokenPresetRefused (2);
     }
+}
+
+// Before the list was first opened a choice only records itself, and one
+// that could not be loaded does not even that.
+TEST_F (PresetBarWithBrokenPreset, ChoiceOfABrokenPresetBeforeTheListWasOpenedRecordsNothing)
+{
+    for (const auto& kind : brokenKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        makeEditedBarOnB (kind, false);
+        choose (3);
+        expectBrokenPresetRefused (0);
+        pumpMessages();
+        expectBrokenPresetRefused (0);
+    }
+}
+
+// The box stays on a refused preset, so Save there would write b's edited
+// values over it: a file too large to be a preset is never overwritten, and
+// any other is only overwritten once the user has said OK.
+TEST_F (PresetBarWithBrokenPreset, SaveOverARefusedPresetAsksFirstAndNeverOverwritesOneTooLarge)
+{
+    for (const auto& kind : brokenKinds)
+    {
+        SCOPED_TRACE (kind.what);
+        auto& b = makeEditedBarOnB (kind, false);
+        b.buttonClicked (&b.nextButton);
+        pumpMessages();
+        expectBrokenPresetRefused (1);
+
+        const auto brokenFile = preset ("Broken");
+        const auto before = folderContent();
+        const auto bBefore = contentOf (preset ("b"));
+        b.buttonClicked (&b.saveButton);
+        EXPECT_EQ (folderContent(), before) << "written before the user was asked";
+
+        if (! kind.readable)
+        {
+            EXPECT_TRUE (fake.platform.questions.isEmpty());
+            ASSERT_EQ (fake.platform.warnings.size(), 2);
+            EXPECT_EQ (fake.platform.warnings[1],
+                       "Error whilst saving: The file \"" + brokenFile.getFullPathName()
+                           + "\" is larger than any preset, so it is not overwritten. "
+                             "Use Save As to save the current settings.");
+            fake.platform.warnings.remove (1);
+            expectBrokenPresetRefused (1);
+            continue;
+        }
+        expectBrokenPresetRefused (1);
+
+        // One question, naming the file; Cancel leaves everything as it was.
+        ASSERT_EQ (fake.platform.questions.size(), 1);
+        EXPECT_EQ (fake.platform.questions[0],
+                   "Overwrite preset: The preset \"Broken\" was not loaded, so the current settings are not its own. "
+                   "Write them over the file \"" + brokenFile.getFullPathName() + "\" anyway?");
+        ASSERT_TRUE (fake.platform.answerQuestion (false));
+        EXPECT_EQ (folderContent(), before);
+        expectBrokenPresetRefused (1);
+
+        // OK writes the current values over it, and from then on it is the
+        // preset the state holds: the next Save asks nothing.
+        b.buttonClicked (&b.saveButton);
+        ASSERT_EQ (fake.platform.questions.size(), 2);
+        ASSERT_TRUE (fake.platform.answerQuestion (true));
+        juce::MemoryBlock now;
+        processor->getStateInformation (now);
+        EXPECT_EQ (contentOf (brokenFile), now);
+        EXPECT_FLOAT_EQ (rawValue (*processor, ids::mix), 42.0f);
+        EXPECT_EQ (storedIndex(), 3);
+        EXPECT_EQ (b.readPresetName(), "Broken");
+        EXPECT_EQ (b.presetBox.getText(), "Broken");
+        EXPECT_FALSE (markerShown());
+        EXPECT_EQ (b.presetLoaded, 1);
+        EXPECT_EQ (contentOf (preset ("b")), bBefore) << "the preset the values came from was written";
+
+        setValue (*processor, ids::mix, 43.0f);
+        b.buttonClicked (&b.saveButton);
+        EXPECT_EQ (fake.platform.questions.size(), 2);
+        EXPECT_EQ (summaryOf (brokenFile), "Broken.Q738Preset mix 43.0");
+        EXPECT_EQ (fake.platform.warnings.size(), 1);
+        fake.platform.questions.clear();
+    }
+}
+
+// The question is answered after the bar has gone, or after the file has
+// gone: nothing is written.
+TEST_F (PresetBarWithBrokenPreset, LateAnswerToTheSaveQuestionWritesNothingWhereItCannot)
+{
+    const auto& kind = brokenKinds[1];
+    auto& b = makeEditedBarOnB (kind, false);
+    b.buttonClicked (&b.nextButton);
+    b.buttonClicked (&b.saveButton);
+    ASSERT_EQ (fake.platform.openQuestions.size(), 1u);
+    ASSERT_TRUE (preset ("Broken").deleteFile());
+    ASSERT_TRUE (fake.platform.answerQuestion (true));
+    EXPECT_FALSE (preset ("Broken").exists());
+    EXPECT_TRUE (fake.platform.warnings.strings.getLast().contains ("is no longer in the presets folder"))
+        << fake.platform.warnings.strings.getLast();
+
+    makeEditedBarOnB (kind, false);
+    bar->buttonClicked (&bar->nextButton);
+    bar->buttonClicked (&bar->saveButton);
+    const auto before = folderContent();
+    bar.reset();
+    ASSERT_TRUE (fake.platform.answerQuestion (true));
+    EXPECT_EQ (folderContent(), before);
+}
+
+//==============================================================================
+// Through a real window and the system's own box: the press returns while the
+// box is still open, and the box's own change notification of the press,
+// which arrives meanwhile, opens no second one.
+TEST_F (PresetBarWithBrokenPreset, PressOntoABrokenPresetReturnsAtOnceWithOneWarningWindowOpen)
+{
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: the warning is a window of its own";
+    keepRunningOnXErrors();
+
+    const auto& kind = brokenKinds[1];
+    auto& b = makeEditedBarOnB (kind, false);
+    fake.platform.alsoShowSystemBoxes = true;
+    b.addToDesktop (0);
+    b.setVisible (true);
+    pumpMessages();
+    ASSERT_TRUE (systemboxes::openBoxes().isEmpty());
+
+    constexpr int closeAfterMs = 3000;
+    systemboxes::Watch watch (closeAfterMs);
+
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
+    b.buttonClicked (&b.nextButton);
+    const double pressMs = juce::Time::getMillisecondCounterHiRes() - pressed;
+    EXPECT_LT (pressMs, closeAfterMs / 3) << "the press waited for its box";
+
+    // The box, and the change that the press posted, arrive.
+    systemboxes::waitForBoxes();
+    pumpMessages (200);
+
+    EXPECT_EQ (systemboxes::openBoxes().size(), 1);
+    EXPECT_EQ (watch.mostOpen(), 1);
+    expectBrokenPresetRefused (1);
+
+    b.removeFromDesktop();
+}
+
+TEST_F (PresetBarWithBrokenPreset, SaveOverARefusedPresetAsksInAWindowOfItsOwnWithOkAndCancel)
+{
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: the question is a window of its own";
+    keepRunningOnXErrors();
+
+    auto& b = makeEditedBarOnB (brokenKinds[1], false);
+    b.buttonClicked (&b.nextButton);
+    pumpMessages();
+    fake.platform.alsoShowSystemBoxes = true;
+    b.addToDesktop (0);
+    b.setVisible (true);
+    pumpMessages();
+    const auto before = contentOf (preset ("Broken"));
+
+    constexpr int closeAfterMs = 3000;
+    systemboxes::Watch watch (closeAfterMs);
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
+    b.buttonClicked (&b.saveButton);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - pressed, closeAfterMs / 3) << "the press waited for its box";
+
+    const auto open = systemboxes::waitForBoxes();
+    ASSERT_EQ (open.size(), 1);
+    auto* box = open.getFirst();
+    EXPECT_EQ (box->getName(), "Overwrite preset");
+    ASSERT_EQ (box->getNumButtons(), 2);
+    EXPECT_EQ (box->getButton (0)->getButtonText(), "OK");
+    EXPECT_EQ (box->getButton (1)->getButtonText(), "Cancel");
+    EXPECT_EQ (contentOf (preset ("Broken")), before) << "written before the user answered";
+
+    box->getButton (0)->triggerClick();
+    for (int waited = 0; contentOf (preset ("Broken")) == before && waited < 2000; waited += 10)
+        pumpMessages (10);
+    EXPECT_EQ (summaryOf (preset ("Broken")), "Broken.Q738Preset mix 42.0");
+    EXPECT_TRUE (systemboxes::openBoxes().isEmpty());
+
+    b.removeFromDesktop();
 }

@@ -49,6 +49,14 @@ juce::Rectangle<int> changedArea (const juce::Image& a, const juce::Image& b)
 
 constexpr int mixIndex = 38;
 
+// At the design size (240 x 689) the preset bar spans x 0 to 200 and y 2 to
+// 21: its box is filled light grey right of the preset's name, and the
+// modified marker is a red dot of 4 pixels in its top-left corner.
+const juce::Point<int> presetBoxBackground { 120, 11 };
+const juce::Colour presetBoxFill { 0xffc9c9c9 };
+const juce::Point<int> markerCentre { 2, 4 };
+const juce::Colour markerRed { 0xffff0000 };
+
 // An instance with its editor on screen at the design size, and a second
 // preset "Bright" (Mix 60) in the presets folder besides Default.
 class HostEditor : public ::testing::Test
@@ -56,7 +64,8 @@ class HostEditor : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (screen.isAvailable()) << "needs an X display with the XTEST extension";
+        if (! screen.isAvailable())
+            GTEST_SKIP() << "needs an X display with the XTEST extension";
 
         writeBrightPreset();
 
@@ -78,7 +87,17 @@ protected:
         editor->addToDesktop (0);
         keepRunningOnXErrors();
         editor->setVisible (true);
-        XTestDriver::pump (1500);   // attached, painted, and the modified marker cleared
+
+        // On the screen and painted (the preset box drawn in the bar's row),
+        // with no modified marker in the bar's corner, and nothing moving.
+        const bool shown = XTestDriver::pumpUntil ([&]
+        {
+            const auto now = screen.capture (editorArea());
+            return ! differs (now.getPixelAt (presetBoxBackground.x, presetBoxBackground.y), presetBoxFill)
+                && differs (now.getPixelAt (markerCentre.x, markerCentre.y), markerRed);
+        });
+        ASSERT_TRUE (shown) << "the editor was never painted on the screen";
+        screen.settledCapture (editorArea());
     }
 
     void TearDown() override

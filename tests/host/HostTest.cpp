@@ -372,7 +372,8 @@ constexpr int bypassIndex = 1, voicingIndex = 21;
 TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
 {
     XTestDriver mouse;
-    ASSERT_TRUE (mouse.isAvailable()) << "needs an X display with the XTEST extension";
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "needs an X display with the XTEST extension";
     instance->prepareToPlay (48000.0, 512);
 
     OpenEditor window (*instance);
@@ -419,7 +420,8 @@ TEST_F (HostTest, EditorOpensResizesAndSwitchesItsGraphPanel)
 TEST_F (HostTest, RealMouseOnTheEditorChangesWhatTheHostSees)
 {
     XTestDriver mouse;
-    ASSERT_TRUE (mouse.isAvailable());
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "needs an X display with the XTEST extension";
     OpenEditor window (*instance);
     ASSERT_NE (window.editor, nullptr);
     auto& params = instance->getParameters();
@@ -439,11 +441,13 @@ TEST_F (HostTest, RealMouseOnTheEditorChangesWhatTheHostSees)
 
 // Each arc slider's thumb, found on the screen from its pixels, is dragged
 // by a real pointer pressed at its drawn centre: the host sees the value move.
-// At the design size, and at twice it when the screen is tall enough.
-TEST_F (HostTest, RealDragAtEveryArcThumbMovesItsParameter)
+namespace
+{
+void dragEveryArcThumb (juce::AudioPluginInstance& instance, int scale)
 {
     XTestDriver mouse;
-    ASSERT_TRUE (mouse.isAvailable()) << "needs an X display with the XTEST extension";
+    if (! mouse.isAvailable())
+        GTEST_SKIP() << "needs an X display with the XTEST extension";
 
     struct Arc
     {
@@ -456,70 +460,85 @@ TEST_F (HostTest, RealDragAtEveryArcThumbMovesItsParameter)
         { "HMB Gain", { 292, 381, 121, 203 } }, { "HB Gain", { 284, 165, 119, 194 } },
         { "Tremor Gain", { 128, 1041, 214, 135 } },
     };
-    const auto parameterNamed = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
+    const auto parameterNamed = [&instance] (const juce::String& name) -> juce::AudioProcessorParameter*
     {
-        for (auto* p : instance->getParameters())
+        for (auto* p : instance.getParameters())
             if (p->getName (100) == name)
                 return p;
         return nullptr;
     };
 
-    OpenEditor window (*instance);
+    OpenEditor window (instance);
     ASSERT_NE (window.editor, nullptr);
     auto& editor = *window.editor;
 
-    for (int scale : { 1, 2 })
+    // The plug-in keeps its window within the screen, so the size is asked
+    // for only where it fits.
+    const auto wanted = editor.getScreenBounds().withSize (240 * scale, 689 * scale);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+    if (! screen.contains (wanted))
+        GTEST_SKIP() << "the screen (" << screen.toString() << ") cannot show the whole window at " << scale
+                     << "x (" << wanted.toString() << ")";
+
+    editor.setSize (wanted.getWidth(), wanted.getHeight());
+    ASSERT_TRUE (XTestDriver::pumpUntil ([&] { return editor.getScreenBounds() == wanted; }))
+        << editor.getScreenBounds().toString();
+    mouse.settledCapture (wanted);
+
+    for (const auto& arc : arcs)
     {
-        editor.setSize (240 * scale, 689 * scale);
-        XTestDriver::pump (400);
-        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
-        if (! screen.contains (editor.getScreenBounds()))
+        SCOPED_TRACE (juce::String (arc.parameter) + " at " + juce::String (scale) + "x");
+        auto* parameter = parameterNamed (arc.parameter);
+        ASSERT_NE (parameter, nullptr);
+
+        const auto topLeft = window.onGrid (arc.grid.getX(), arc.grid.getY(), 240.0f);
+        const auto bottomRight = window.onGrid (arc.grid.getRight(), arc.grid.getBottom(), 240.0f);
+        const auto area = juce::Rectangle<int>::leftTopRightBottom (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+
+        // The thumb at the top end of its arc, then in the middle: each
+        // picture is taken once the move shows and the arc has settled.
+        const auto movedOnScreen = [&] (const juce::Image& from)
         {
-            std::cout << "[ skipped ] " << scale << "x: the screen (" << screen.toString()
-                      << ") cannot show the whole window\n";
-            continue;
-        }
+            XTestDriver::pumpUntil ([&] { return ! XTestDriver::samePixels (mouse.capture (area), from); });
+            return mouse.settledCapture (area);
+        };
+        const bool atTopAlready = parameter->getValue() > 1.0f - 1e-4f;
+        const auto start = mouse.settledCapture (area);
+        parameter->setValueNotifyingHost (1.0f);
+        const auto elsewhere = atTopAlready ? start : movedOnScreen (start);
+        parameter->setValueNotifyingHost (0.5f);
+        const auto shown = movedOnScreen (elsewhere);
 
-        for (const auto& arc : arcs)
-        {
-            SCOPED_TRACE (juce::String (arc.parameter) + " at " + juce::String (scale) + "x");
-            auto* parameter = parameterNamed (arc.parameter);
-            ASSERT_NE (parameter, nullptr);
+        const auto thumb = thumbfinder::find (shown, elsewhere, shown.getBounds());
+        ASSERT_TRUE (thumb.has_value()) << "no thumb on the screen";
+        const auto centre = area.getPosition() + thumb->centre.toInt();
 
-            const auto topLeft = window.onGrid (arc.grid.getX(), arc.grid.getY(), 240.0f);
-            const auto bottomRight = window.onGrid (arc.grid.getRight(), arc.grid.getBottom(), 240.0f);
-            const auto area = juce::Rectangle<int>::leftTopRightBottom (topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
-
-            // The thumb at the top end of its arc, then in the middle: each
-            // picture is taken once the move shows and the arc has settled.
-            const auto movedOnScreen = [&] (const juce::Image& from)
-            {
-                XTestDriver::pumpUntil ([&] { return ! XTestDriver::samePixels (mouse.capture (area), from); });
-                return mouse.settledCapture (area);
-            };
-            const bool atTopAlready = parameter->getValue() > 1.0f - 1e-4f;
-            const auto start = mouse.settledCapture (area);
-            parameter->setValueNotifyingHost (1.0f);
-            const auto elsewhere = atTopAlready ? start : movedOnScreen (start);
-            parameter->setValueNotifyingHost (0.5f);
-            const auto shown = movedOnScreen (elsewhere);
-
-            const auto thumb = thumbfinder::find (shown, elsewhere, shown.getBounds());
-            ASSERT_TRUE (thumb.has_value()) << "no thumb on the screen";
-            const auto centre = area.getPosition() + thumb->centre.toInt();
-
-            const float before = parameter->getValue();
-            mouse.drag (centre, { 0, -15 * scale });
-            XTestDriver::pumpUntil ([&] { return parameter->getValue() > before + 0.05f; });
-            EXPECT_GT (parameter->getValue(), before + 0.05f) << "dragged from " << centre.toString();
-        }
+        const float before = parameter->getValue();
+        mouse.drag (centre, { 0, -15 * scale });
+        XTestDriver::pumpUntil ([&] { return parameter->getValue() > before + 0.05f; });
+        EXPECT_GT (parameter->getValue(), before + 0.05f) << "dragged from " << centre.toString();
     }
+}
+} // namespace
+
+TEST_F (HostTest, RealDragAtEveryArcThumbMovesItsParameterAtTheDesignSize)
+{
+    dragEveryArcThumb (*instance, 1);
+}
+
+// The test script's screen is tall enough for it.
+TEST_F (HostTest, RealDragAtEveryArcThumbMovesItsParameterAtTwiceTheDesignSize)
+{
+    dragEveryArcThumb (*instance, 2);
 }
 
 // The leak detector reports when the plug-in's library goes at the end of a
 // process, so the cycles run in a child process of this program.
 TEST_F (HostTest, EditorClosesAndReopensTwentyTimesWithoutALeak)
 {
+    if (! canOpenXDisplay())
+        GTEST_SKIP() << "needs an X display: the editor opens as a window of its own";
+
     if (std::getenv ("Q738_HOST_CHILD") != nullptr)
     {
         instance->prepareToPlay (48000.0, 512);
