@@ -2,8 +2,9 @@
 
 #include "Identifiers.h"
 #include "ParameterTable.h"
-#include "PluginEditor.h"
 #include "ParameterText.h"
+#include "PluginEditor.h"
+#include "PluginParameter.h"
 
 #include <cmath>
 
@@ -60,16 +61,15 @@ void PluginProcessor::addBoolParameter (juce::AudioProcessorValueTreeState::Para
 {
     parameterIds.add (identifier);
 
-    auto attributes = juce::AudioParameterBoolAttributes()
-                          .withLabel ("")
-                          .withCategory (juce::AudioProcessorParameter::genericParameter)
-                          .withStringFromValueFunction ([valueToText] (bool on, int maxLength)
-                                                        { return valueToText (on ? 1.0f : 0.0f, maxLength); })
-                          .withValueFromStringFunction ([textToValue] (const juce::String& text)
-                                                        { return ! juce::exactlyEqual (textToValue (text), 0.0f); });
+    const auto attributes = juce::AudioParameterBoolAttributes()
+                                .withLabel ("")
+                                .withCategory (juce::AudioProcessorParameter::genericParameter);
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 1 }, name,
-                                                            ! juce::exactlyEqual (defaultValue, 0.0f), attributes));
+    auto parameter = std::make_unique<params::PluginParameter<juce::AudioParameterBool>> (
+        std::move (valueToText), std::move (textToValue), juce::ParameterID { identifier, 1 }, name,
+        ! juce::exactlyEqual (defaultValue, 0.0f), attributes);
+    replacedValueNotices.push_back (parameter.get());
+    layout.add (std::move (parameter));
 }
 
 void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
@@ -79,30 +79,25 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
 {
     parameterIds.add (identifier);
 
-    // JUCE's number reader turns the text "nan" into NaN, which would pass the
-    // range's clamping and reach the host and the chains: it counts as no
-    // number (0) here. Switches keep a NaN, which counts as on.
-    auto parse = [textToValue = std::move (textToValue)] (const juce::String& text)
-    {
-        const float value = textToValue (text);
-        return std::isnan (value) ? 0.0f : value;
-    };
+    const auto attributes = juce::AudioParameterFloatAttributes()
+                                .withLabel ("")
+                                .withCategory (juce::AudioProcessorParameter::genericParameter);
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { identifier, 1 }, name,
-                                                             juce::NormalisableRange<float> (minimum, maximum, interval, skew),
-                                                             defaultValue, juce::String(),
-                                                             juce::AudioProcessorParameter::genericParameter,
-                                                             std::move (valueToText), std::move (parse)));
+    auto parameter = std::make_unique<params::PluginParameter<juce::AudioParameterFloat>> (
+        std::move (valueToText), std::move (textToValue), juce::ParameterID { identifier, 1 }, name,
+        juce::NormalisableRange<float> (minimum, maximum, interval, skew), defaultValue, attributes);
+    replacedValueNotices.push_back (parameter.get());
+    layout.add (std::move (parameter));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    const TextToValue parse = [] (const juce::String& t) { return paramtext::textToValue (t); };
 
     for (const auto& row : params::table)
     {
         const auto text = valueToText (row);
+        const TextToValue parse = [style = row.text] (const juce::String& t) { return paramtext::textToValue (style, t); };
         if (row.kind == params::Kind::toggle)
             addBoolParameter (layout, *row.id, row.name, row.defaultValue, text, parse);
         else
@@ -327,9 +322,9 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
     if (raw == nullptr)
         return;
 
-    // A host may send a NaN, which JUCE's range clamp lets through, and one
-    // NaN in a filter or gain silences the chain for good: the chains take
-    // the declared default instead, as a restored state does.
+    // One NaN in a filter or gain silences a chain for good. The parameters
+    // already replace a host's NaN by their default (PluginParameter.h); the
+    // chains' own check stays, as they must never see one.
     float value = raw->load();
     if (! std::isfinite (value))
         value = params::defaultOf (parameterID);
@@ -379,6 +374,11 @@ void PluginProcessor::timerCallback (int timerID)
         case 11:
             reportLatency();
             handOverLastBlocks();
+
+            // A parameter that replaced a host's non-finite value tells the
+            // host the default it holds instead (see PluginParameter.h).
+            for (auto* notice : replacedValueNotices)
+                notice->tellHostIfReplaced();
 
             // Every parameter change that reaches the state tree is recorded
             // as an undo action, and the undo manager trims its history only

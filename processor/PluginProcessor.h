@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <optional>
+#include <vector>
+
 #include "dsp/DSPContext.h"
 #include "PresetStore.h"
 #include "IRProcessor.h"
@@ -11,7 +14,7 @@
 #include "SingleChannelSampleFifo.h"
 #include "SubProcessor.h"
 
-namespace params { struct Row; }
+namespace params { struct Row; class ReplacedValueNotice; }
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -109,6 +112,10 @@ private:
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
     LastBlockHandover lastBlocks;  // the latest input / output block, for timer 11
 
+    // Every parameter's notice of a replaced non-finite value, filled while
+    // the layout is built (before apvts, which owns the parameters).
+    std::vector<params::ReplacedValueNotice*> replacedValueNotices;
+
 public:
     //==============================================================================
     // Editor-facing members. The editor holds a plain reference to the
@@ -154,7 +161,7 @@ private:
     void loadStartPreset();
 
     using ValueToText = std::function<juce::String (float, int)>;
-    using TextToValue = std::function<float (const juce::String&)>;
+    using TextToValue = std::function<std::optional<float> (const juce::String&)>;  // none: no reading
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     ValueToText valueToText (const params::Row& row);
