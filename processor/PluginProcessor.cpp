@@ -7,6 +7,7 @@
 #include "PluginParameter.h"
 
 #include <cmath>
+#include <thread>
 
 //==============================================================================
 PluginProcessor::PluginProcessor()
@@ -127,19 +128,81 @@ PluginProcessor::ValueToText PluginProcessor::valueToText (const params::Row& ro
 //==============================================================================
 const juce::String PluginProcessor::getName() const { return ids::productName; }
 
+//==============================================================================
+// prepareToPlay also comes from the message thread (the preset bar) while the
+// host may be running blocks, and from the host's threads, so two prepares can
+// meet. Two locks keep them apart:
+//
+// - JUCE's callback lock, through suspendProcessing: the wrappers call
+//   processBlock with the callback lock held and skip it while the processor
+//   is suspended, so suspending waits for a running block to end and keeps
+//   the next ones out until everything is prepared again. The audio thread
+//   never waits for a prepare: it can only meet the callback lock for the
+//   moment it takes to change the suspension.
+// - prepareLock: one prepare at a time.
+//
+// They are always taken in that order, the callback lock first, and the
+// callback lock is never waited for while prepareLock is held: some wrappers
+// call prepareToPlay with the callback lock already held (AAX from its
+// process call when a block is larger than any before, the AUs on their
+// offline switch), so a prepare that held prepareLock while it suspended
+// would deadlock with them. The suspension is counted, so that it lasts until
+// the last of the prepares that meet has ended; a prepare that starts inside
+// another one on the same thread (prepareAgainAtHostSetUp, or a host that
+// prepares again from a call that the prepare makes) is part of it. The chains
+// guard themselves as well (see SubProcessor.h), which also covers the "IIR"
+// chain's measurements.
+class PluginProcessor::PrepareScope
+{
+public:
+    explicit PrepareScope (PluginProcessor& p)
+        : processor (p), nested (p.prepareOwner.load() == std::this_thread::get_id())
+    {
+        if (nested)
+            return;
+
+        processor.holdProcessing();
+        processor.prepareLock.enter();
+        processor.prepareOwner.store (std::this_thread::get_id());
+    }
+
+    ~PrepareScope()
+    {
+        if (nested)
+            return;
+
+        processor.prepareOwner.store (std::thread::id());
+        processor.prepareLock.exit();
+        processor.releaseProcessing();
+    }
+
+private:
+    PluginProcessor& processor;
+    const bool nested;
+
+    JUCE_DECLARE_NON_COPYABLE (PrepareScope)
+};
+
+void PluginProcessor::holdProcessing()
+{
+    const juce::ScopedLock callback (getCallbackLock());
+    if (processingHolds++ == 0)
+    {
+        suspendedBeforeHolds = isSuspended();
+        suspendProcessing (true);
+    }
+}
+
+void PluginProcessor::releaseProcessing()
+{
+    const juce::ScopedLock callback (getCallbackLock());
+    if (--processingHolds == 0)
+        suspendProcessing (suspendedBeforeHolds);
+}
+
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // prepareToPlay also comes from the message thread (the preset bar) while the
-    // host may be running blocks. JUCE's wrappers call processBlock with the
-    // callback lock held and skip it while the processor is suspended, so
-    // suspending here waits for a running block to end and keeps the next ones
-    // out until everything is prepared again. The audio thread never waits for
-    // this code: it can only meet the callback lock for the moment it takes to
-    // flip the suspended flag. The chains guard themselves as well (see
-    // SubProcessor.h), which also covers the "IIR" chain's measurements.
-    const juce::ScopedLock preparing (prepareLock);
-    const bool wasSuspended = isSuspended();
-    suspendProcessing (true);
+    const PrepareScope preparing (*this);
 
     const auto maxBlock = static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock));
     const auto* inBus = getBus (true, 0);
@@ -176,13 +239,12 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     // A host reads the latency as soon as it has activated the plug-in, before
     // timer 11 can tick.
     reportLatency();
-
-    suspendProcessing (wasSuspended);
 }
 
 bool PluginProcessor::prepareAgainAtHostSetUp()
 {
-    const juce::ScopedLock preparing (prepareLock);
+    // The set-up is read inside the same scope as the prepare that uses it.
+    const PrepareScope preparing (*this);
     const double rate = getSampleRate();
     const int maximumBlockSize = getBlockSize();
 

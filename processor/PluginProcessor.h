@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "dsp/DSPContext.h"
@@ -176,7 +178,15 @@ private:
     std::atomic<bool> markerTimerRunning { false };  // multi-timer 0 runs
 
     juce::AudioBuffer<double> doubleBuffer;
-    juce::CriticalSection prepareLock;   // one prepareToPlay at a time (host thread or message thread)
+    // One prepare at a time (host thread or message thread), with the audio
+    // callback kept out; the order of the locks is explained at prepareToPlay.
+    class PrepareScope;
+    juce::CriticalSection prepareLock;
+    std::atomic<std::thread::id> prepareOwner {};  // the thread inside a prepare scope, if any
+    int processingHolds = 0;                        // these two under the callback lock
+    bool suspendedBeforeHolds = false;
+    void holdProcessing();
+    void releaseProcessing();
 
     int getMainInputChannels() const noexcept;
     void handOverLastBlocks();
