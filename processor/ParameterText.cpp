@@ -237,6 +237,7 @@ std::optional<float> readStep (const juce::StringArray& stepTexts, const juce::S
 std::optional<float> textToValue (params::Text style, const juce::String& text)
 {
     using params::Text;
+    // clang-format off
     switch (style)
     {
         case Text::blank:
@@ -254,6 +255,7 @@ std::optional<float> textToValue (params::Text style, const juce::String& text)
         case Text::hpStep:         return readStep (tables::hpText(), text);
         case Text::lpStep:         return readStep (tables::lpText(), text);
     }
+    // clang-format on
     return {};
 }
 } // namespace paramtext

@@ -21,6 +21,9 @@
     - A value that is not finite (a host's NaN) becomes the declared default
       inside setValue, before anyone hears of the change: the value-tree state,
       the chains, the texts and the saved state only ever see the default.
+      (JUCE's setValue stores the value before this class sees it, so a
+      reader on another thread may meet the NaN for that moment; the texts
+      show the default for it all the same.)
       JUCE's wrappers do not pass on a change made while they deliver the
       host's own value, so the host would keep its NaN: the parameter marks
       the replacement in an atomic flag, and the processor's timer tells the
@@ -56,7 +59,8 @@ private:
 
 // JuceParameter is juce::AudioParameterFloat or juce::AudioParameterBool.
 template <typename JuceParameter>
-class PluginParameter final : public JuceParameter, public ReplacedValueNotice
+class PluginParameter final : public JuceParameter,
+                              public ReplacedValueNotice
 {
 public:
     using ValueToText = std::function<juce::String (float value, int maximumLength)>;
