@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace paramtext
 {
@@ -165,10 +166,9 @@ std::optional<float> readNumber (const juce::String& typed, const Unit (&units)[
         if (negative && juce::exactlyEqual (value, 0.0) && decimals > 0)
             value = -0.25 * std::pow (10.0, -decimals);
 
-        const auto result = static_cast<float> (value);
-        if (! std::isfinite (result))
+        if (! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
             return {};
-        return result;
+        return static_cast<float> (value);
     }
     return {};
 }

@@ -167,7 +167,7 @@ TEST (ParameterText, TextWithNoReadingLeavesTheParameterWhereItIs)
                            { ids::eq1act, 0.0f }, { ids::lsactv, 0.0f }, { ids::hpfpos, 0.0f } };
     // clang-format on
     const char* noReading[] = { "", "   ", "abc", "nan", "-NaN", "inf", "K", "dB", "12 apples", "ONN",
-                                "1.5KK", "--3", "1e999", "HS", "Punch", "Hammer" };
+                                "1.5KK", "--3", "1e999", "1e39", "HS", "Punch", "Hammer" };
 
     for (const auto& c : cases)
     {
