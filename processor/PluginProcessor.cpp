@@ -2,10 +2,12 @@
 
 #include "Identifiers.h"
 #include "ParameterTable.h"
-#include "PluginEditor.h"
 #include "ParameterText.h"
+#include "PluginEditor.h"
+#include "PluginParameter.h"
 
 #include <cmath>
+#include <thread>
 
 //==============================================================================
 PluginProcessor::PluginProcessor()
@@ -60,16 +62,15 @@ void PluginProcessor::addBoolParameter (juce::AudioProcessorValueTreeState::Para
 {
     parameterIds.add (identifier);
 
-    auto attributes = juce::AudioParameterBoolAttributes()
-                          .withLabel ("")
-                          .withCategory (juce::AudioProcessorParameter::genericParameter)
-                          .withStringFromValueFunction ([valueToText] (bool on, int maxLength)
-                                                        { return valueToText (on ? 1.0f : 0.0f, maxLength); })
-                          .withValueFromStringFunction ([textToValue] (const juce::String& text)
-                                                        { return ! juce::exactlyEqual (textToValue (text), 0.0f); });
+    const auto attributes = juce::AudioParameterBoolAttributes()
+                                .withLabel ("")
+                                .withCategory (juce::AudioProcessorParameter::genericParameter);
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 1 }, name,
-                                                            ! juce::exactlyEqual (defaultValue, 0.0f), attributes));
+    auto parameter = std::make_unique<params::PluginParameter<juce::AudioParameterBool>> (
+        std::move (valueToText), std::move (textToValue), juce::ParameterID { identifier, 1 }, name,
+        ! juce::exactlyEqual (defaultValue, 0.0f), attributes);
+    replacedValueNotices.push_back (parameter.get());
+    layout.add (std::move (parameter));
 }
 
 void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
@@ -79,30 +80,25 @@ void PluginProcessor::addFloatParameter (juce::AudioProcessorValueTreeState::Par
 {
     parameterIds.add (identifier);
 
-    // JUCE's number reader turns the text "nan" into NaN, which would pass the
-    // range's clamping and reach the host and the chains: it counts as no
-    // number (0) here. Switches keep a NaN, which counts as on.
-    auto parse = [textToValue = std::move (textToValue)] (const juce::String& text)
-    {
-        const float value = textToValue (text);
-        return std::isnan (value) ? 0.0f : value;
-    };
+    const auto attributes = juce::AudioParameterFloatAttributes()
+                                .withLabel ("")
+                                .withCategory (juce::AudioProcessorParameter::genericParameter);
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { identifier, 1 }, name,
-                                                             juce::NormalisableRange<float> (minimum, maximum, interval, skew),
-                                                             defaultValue, juce::String(),
-                                                             juce::AudioProcessorParameter::genericParameter,
-                                                             std::move (valueToText), std::move (parse)));
+    auto parameter = std::make_unique<params::PluginParameter<juce::AudioParameterFloat>> (
+        std::move (valueToText), std::move (textToValue), juce::ParameterID { identifier, 1 }, name,
+        juce::NormalisableRange<float> (minimum, maximum, interval, skew), defaultValue, attributes);
+    replacedValueNotices.push_back (parameter.get());
+    layout.add (std::move (parameter));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    const TextToValue parse = [] (const juce::String& t) { return paramtext::textToValue (t); };
 
     for (const auto& row : params::table)
     {
         const auto text = valueToText (row);
+        const TextToValue parse = [style = row.text] (const juce::String& t) { return paramtext::textToValue (style, t); };
         if (row.kind == params::Kind::toggle)
             addBoolParameter (layout, *row.id, row.name, row.defaultValue, text, parse);
         else
@@ -132,19 +128,81 @@ PluginProcessor::ValueToText PluginProcessor::valueToText (const params::Row& ro
 //==============================================================================
 const juce::String PluginProcessor::getName() const { return ids::productName; }
 
+//==============================================================================
+// prepareToPlay also comes from the message thread (the preset bar) while the
+// host may be running blocks, and from the host's threads, so two prepares can
+// meet. Two locks keep them apart:
+//
+// - JUCE's callback lock, through suspendProcessing: the wrappers call
+//   processBlock with the callback lock held and skip it while the processor
+//   is suspended, so suspending waits for a running block to end and keeps
+//   the next ones out until everything is prepared again. The audio thread
+//   never waits for a prepare: it can only meet the callback lock for the
+//   moment it takes to change the suspension.
+// - prepareLock: one prepare at a time.
+//
+// They are always taken in that order, the callback lock first, and the
+// callback lock is never waited for while prepareLock is held: some wrappers
+// call prepareToPlay with the callback lock already held (AAX from its
+// process call when a block is larger than any before, the AUs on their
+// offline switch), so a prepare that held prepareLock while it suspended
+// would deadlock with them. The suspension is counted, so that it lasts until
+// the last of the prepares that meet has ended; a prepare that starts inside
+// another one on the same thread (prepareAgainAtHostSetUp, or a host that
+// prepares again from a call that the prepare makes) is part of it. The chains
+// guard themselves as well (see SubProcessor.h), which also covers the "IIR"
+// chain's measurements.
+class PluginProcessor::PrepareScope
+{
+public:
+    explicit PrepareScope (PluginProcessor& p)
+        : processor (p), nested (p.prepareOwner.load() == std::this_thread::get_id())
+    {
+        if (nested)
+            return;
+
+        processor.holdProcessing();
+        processor.prepareLock.enter();
+        processor.prepareOwner.store (std::this_thread::get_id());
+    }
+
+    ~PrepareScope()
+    {
+        if (nested)
+            return;
+
+        processor.prepareOwner.store (std::thread::id());
+        processor.prepareLock.exit();
+        processor.releaseProcessing();
+    }
+
+private:
+    PluginProcessor& processor;
+    const bool nested;
+
+    JUCE_DECLARE_NON_COPYABLE (PrepareScope)
+};
+
+void PluginProcessor::holdProcessing()
+{
+    const juce::ScopedLock callback (getCallbackLock());
+    if (processingHolds++ == 0)
+    {
+        suspendedBeforeHolds = isSuspended();
+        suspendProcessing (true);
+    }
+}
+
+void PluginProcessor::releaseProcessing()
+{
+    const juce::ScopedLock callback (getCallbackLock());
+    if (--processingHolds == 0)
+        suspendProcessing (suspendedBeforeHolds);
+}
+
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // prepareToPlay also comes from the message thread (the preset bar) while the
-    // host may be running blocks. JUCE's wrappers call processBlock with the
-    // callback lock held and skip it while the processor is suspended, so
-    // suspending here waits for a running block to end and keeps the next ones
-    // out until everything is prepared again. The audio thread never waits for
-    // this code: it can only meet the callback lock for the moment it takes to
-    // flip the suspended flag. The chains guard themselves as well (see
-    // SubProcessor.h), which also covers the "IIR" chain's measurements.
-    const juce::ScopedLock preparing (prepareLock);
-    const bool wasSuspended = isSuspended();
-    suspendProcessing (true);
+    const PrepareScope preparing (*this);
 
     const auto maxBlock = static_cast<juce::uint32> (juce::jmax (1, maximumExpectedSamplesPerBlock));
     const auto* inBus = getBus (true, 0);
@@ -181,13 +239,12 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     // A host reads the latency as soon as it has activated the plug-in, before
     // timer 11 can tick.
     reportLatency();
-
-    suspendProcessing (wasSuspended);
 }
 
 bool PluginProcessor::prepareAgainAtHostSetUp()
 {
-    const juce::ScopedLock preparing (prepareLock);
+    // The set-up is read inside the same scope as the prepare that uses it.
+    const PrepareScope preparing (*this);
     const double rate = getSampleRate();
     const int maximumBlockSize = getBlockSize();
 
@@ -327,9 +384,9 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float)
     if (raw == nullptr)
         return;
 
-    // A host may send a NaN, which JUCE's range clamp lets through, and one
-    // NaN in a filter or gain silences the chain for good: the chains take
-    // the declared default instead, as a restored state does.
+    // One NaN in a filter or gain silences a chain for good. The parameters
+    // already replace a host's NaN by their default (PluginParameter.h); the
+    // chains' own check stays, as they must never see one.
     float value = raw->load();
     if (! std::isfinite (value))
         value = params::defaultOf (parameterID);
@@ -379,6 +436,11 @@ void PluginProcessor::timerCallback (int timerID)
         case 11:
             reportLatency();
             handOverLastBlocks();
+
+            // A parameter that replaced a host's non-finite value tells the
+            // host the default it holds instead (see PluginParameter.h).
+            for (auto* notice : replacedValueNotices)
+                notice->tellHostIfReplaced();
 
             // Every parameter change that reaches the state tree is recorded
             // as an undo action, and the undo manager trims its history only

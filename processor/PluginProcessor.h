@@ -3,6 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "dsp/DSPContext.h"
 #include "PresetStore.h"
 #include "IRProcessor.h"
@@ -11,7 +16,7 @@
 #include "SingleChannelSampleFifo.h"
 #include "SubProcessor.h"
 
-namespace params { struct Row; }
+namespace params { struct Row; class ReplacedValueNotice; }
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -109,6 +114,10 @@ private:
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
     LastBlockHandover lastBlocks;  // the latest input / output block, for timer 11
 
+    // Every parameter's notice of a replaced non-finite value, filled while
+    // the layout is built (before apvts, which owns the parameters).
+    std::vector<params::ReplacedValueNotice*> replacedValueNotices;
+
 public:
     //==============================================================================
     // Editor-facing members. The editor holds a plain reference to the
@@ -154,7 +163,7 @@ private:
     void loadStartPreset();
 
     using ValueToText = std::function<juce::String (float, int)>;
-    using TextToValue = std::function<float (const juce::String&)>;
+    using TextToValue = std::function<std::optional<float> (const juce::String&)>;  // none: no reading
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     ValueToText valueToText (const params::Row& row);
@@ -169,7 +178,15 @@ private:
     std::atomic<bool> markerTimerRunning { false };  // multi-timer 0 runs
 
     juce::AudioBuffer<double> doubleBuffer;
-    juce::CriticalSection prepareLock;   // one prepareToPlay at a time (host thread or message thread)
+    // One prepare at a time (host thread or message thread), with the audio
+    // callback kept out; the order of the locks is explained at prepareToPlay.
+    class PrepareScope;
+    juce::CriticalSection prepareLock;
+    std::atomic<std::thread::id> prepareOwner {};  // the thread inside a prepare scope, if any
+    int processingHolds = 0;                        // these two under the callback lock
+    bool suspendedBeforeHolds = false;
+    void holdProcessing();
+    void releaseProcessing();
 
     int getMainInputChannels() const noexcept;
     void handOverLastBlocks();

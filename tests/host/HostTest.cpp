@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -47,6 +48,27 @@ protected:
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
+
+// The parameter values that the plug-in's saved state holds, by identifier:
+// the host's state holds the plug-in's own state blob as its component state.
+std::map<juce::String, juce::String> savedParameterValues (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    std::map<juce::String, juce::String> values;
+
+    const auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return values;
+
+    juce::MemoryBlock blob;
+    blob.fromBase64Encoding (component->getAllSubText());
+    if (const auto state = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+        for (auto* param : state->getChildWithTagNameIterator ("PARAM"))
+            values[param->getStringAttribute ("id")] = param->getStringAttribute ("value");
+    return values;
+}
 
 juce::AudioChannelSet channels (int n)
 {
@@ -260,6 +282,9 @@ TEST_F (HostTest, NaNFromTheHostForAnyParameterStillGivesFiniteOutput)
     for (int p = 0; p < 41; ++p)
     {
         SCOPED_TRACE (params[p]->getName (100).toStdString());
+        const auto defaultValue = params[p]->getDefaultValue();
+        const auto savedBefore = savedParameterValues (*instance);
+        ASSERT_EQ (savedBefore.size(), 41u);
         params[p]->setValue (std::numeric_limits<float>::quiet_NaN());
 
         // One second of a 1 kHz tone at -12 dB.
@@ -275,6 +300,17 @@ TEST_F (HostTest, NaNFromTheHostForAnyParameterStillGivesFiniteOutput)
                     nonFinite += std::isfinite (buffer.getSample (ch, i)) ? 0 : 1;
         }
         EXPECT_EQ (nonFinite, 0);
+
+        // The plug-in holds the default in place of the NaN and tells the
+        // host so from its 50 ms timer: the host reads the default back, and
+        // its text and the saved state are the default's.
+        const auto start = juce::Time::getMillisecondCounter();
+        while (! juce::exactlyEqual (params[p]->getValue(), defaultValue)
+               && juce::Time::getMillisecondCounter() - start < 2000)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_EQ (params[p]->getValue(), defaultValue);
+        EXPECT_EQ (params[p]->getCurrentValueAsText(), params[p]->getText (defaultValue, 1024));
+        EXPECT_EQ (savedParameterValues (*instance), savedBefore);
 
         params[p]->setValue (params[p]->getDefaultValue());
     }

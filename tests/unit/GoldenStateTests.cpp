@@ -97,7 +97,10 @@ const GoldenCase goldenCases[] = {
 };
 // clang-format on
 
-constexpr const char* goldenLayout = "0cd53b2d1b164878";
+// Recorded again when typed texts came to be read in the units they are shown
+// in (a frequency with "K", a switch by its own texts, no reading no change):
+// only the columns of the typed texts differ from the earlier recording.
+constexpr const char* goldenLayout = "630a40358ecffc07";
 } // namespace
 
 TEST (GoldenState, BlobsAreByteIdenticalToTheRecordedOnes)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "Identifiers.h"
 #include "ParameterText.h"
 #include "PluginProcessor.h"
@@ -203,40 +201,6 @@ TEST (Parameters, BandGainDecimalsFollowTheirOwnStepSwitch)
         }
         param (p, step).setValueNotifyingHost (1.0f);
     }
-}
-
-TEST (Parameters, TextToValueReadsTheLeadingNumber)
-{
-    // clang-format off
-    struct Case { const char* text; float value; };
-    const Case cases[] = { { "1.5K", 1.5f }, { "-3.0dB", -3.0f }, { "  42", 42.0f }, { "ON", 0.0f },
-                           { "OFF", 0.0f }, { "", 0.0f }, { "1e3", 1000.0f }, { "+7.25%D", 7.25f } };
-    // clang-format on
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ (paramtext::textToValue (c.text), c.value) << c.text;
-
-    PluginProcessor p;
-    auto& hb = param (p, ids::eq4freq);
-    EXPECT_FLOAT_EQ (hb.convertFrom0to1 (hb.getValueForText ("2.5K")), 2500.0f);
-
-    // Text that reads as NaN is no number: a float parameter takes 0 (clamped
-    // into its range), never NaN; a switch counts a NaN as on.
-    for (const auto* id : { &ids::mix, &ids::eq1freq, &ids::outgain })
-    {
-        auto& rp = param (p, *id);
-        for (const char* text : { "nan", " -NaN" })
-        {
-            const float normalised = rp.getValueForText (text);
-            EXPECT_TRUE (std::isfinite (normalised)) << *id << " " << text;
-            EXPECT_FLOAT_EQ (rp.convertFrom0to1 (normalised), rp.getNormalisableRange().snapToLegalValue (0.0f)) << *id;
-        }
-    }
-    EXPECT_EQ (param (p, ids::os).getValueForText ("nan"), 1.0f);
-
-    auto& bypass = param (p, ids::bypass);
-    EXPECT_EQ (bypass.getValueForText ("on"), 0.0f);
-    EXPECT_EQ (bypass.getValueForText ("1"), 1.0f);
-    EXPECT_EQ (bypass.getValueForText ("OFF"), 0.0f);
 }
 
 TEST (Parameters, OtherIdentifierConstants)

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -133,6 +135,35 @@ TEST (ProcessorShell, AboutTexts)
     EXPECT_FALSE (p.aboutWrapperType.isEmpty());
 }
 
+namespace
+{
+// What a plug-in wrapper hears of the processor's parameters, as the host
+// then does.
+struct HostSide final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        heard.emplace_back (index, value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::vector<std::pair<int, float>> heard;
+};
+
+// The value of one parameter in a saved state, as its text.
+juce::String savedValue (PluginProcessor& p, const juce::String& id)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    if (xml != nullptr)
+        for (auto* child : xml->getChildWithTagNameIterator (ids::paramTag))
+            if (child->getStringAttribute ("id") == id)
+                return child->getStringAttribute ("value");
+    return "(none)";
+}
+} // namespace
+
 TEST (ProcessorShell, NaNFromTheHostForAnyParameterLeavesTheOutputFinite)
 {
     PluginProcessor p;
@@ -140,6 +171,9 @@ TEST (ProcessorShell, NaNFromTheHostForAnyParameterLeavesTheOutputFinite)
     constexpr int blockSize = 512;
     p.setRateAndBufferSizeDetails (rate, blockSize);
     p.prepareToPlay (rate, blockSize);
+
+    HostSide host;
+    p.addListener (&host);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -150,11 +184,31 @@ TEST (ProcessorShell, NaNFromTheHostForAnyParameterLeavesTheOutputFinite)
         SCOPED_TRACE (id.toStdString());
         auto* param = p.apvts.getParameter (id);
         ASSERT_NE (param, nullptr);
+        const auto defaultValue = param->getDefaultValue();
+        const auto savedDefault = savedValue (p, id);
 
         // What JUCE's plug-in wrappers do with a value from the host.
         const auto nan = std::numeric_limits<float>::quiet_NaN();
         param->setValue (nan);
         param->sendValueChangedMessageToListeners (nan);
+
+        // The parameter holds its default: what it reads back, its text and
+        // the saved state, and the host hears of it at the next tick of the
+        // processor's 50 ms timer.
+        EXPECT_EQ (param->getValue(), defaultValue);
+        EXPECT_EQ (param->getCurrentValueAsText(), param->getText (defaultValue, 0));
+        EXPECT_EQ (param->getText (nan, 0), param->getText (defaultValue, 0));
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (id)->load(), param->convertFrom0to1 (defaultValue));
+        EXPECT_EQ (savedValue (p, id), savedDefault);
+
+        host.heard.clear();
+        p.timerCallback (11);
+        ASSERT_EQ (host.heard.size(), 1u);
+        EXPECT_EQ (host.heard[0].first, param->getParameterIndex());
+        EXPECT_EQ (host.heard[0].second, defaultValue);
+        host.heard.clear();
+        p.timerCallback (11);
+        EXPECT_TRUE (host.heard.empty());
 
         // One second of a 1 kHz tone at -12 dB.
         int nonFinite = 0;
@@ -182,6 +236,7 @@ TEST (ProcessorShell, NaNFromTheHostForAnyParameterLeavesTheOutputFinite)
 
         param->setValueNotifyingHost (param->getDefaultValue());
     }
+    p.removeListener (&host);
 }
 
 TEST (ProcessorShell, LongAutomationKeepsTheUndoHistoryBounded)

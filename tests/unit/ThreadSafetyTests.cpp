@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "ChainTesting.h"
+#include "FinishWithin.h"
 #include "ProcessorTestAccess.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <thread>
 
 using namespace chaintest;
@@ -152,4 +155,52 @@ TEST (ThreadSafety, PrepareWaitsForARunningBlockOfTheChain)
     stop = true;
     worker.join();
     SUCCEED();
+}
+
+// Some of JUCE's wrappers call prepareToPlay with the callback lock already
+// held (AAX from its process call when a block is larger than any before, the
+// AUs on their offline switch), while the preset bar may be loading a preset
+// on the message thread, which prepares again as well. Both prepares end,
+// one after the other, and processing runs again afterwards.
+TEST (ThreadSafety, PrepareUnderTheCallbackLockDuringAPresetLoadEndsBoth)
+{
+    PluginProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    juce::MemoryBlock preset;
+    p.getStateInformation (preset);
+
+    testutil::finishWithin (std::chrono::seconds (60), "a prepare under the callback lock during a preset load", [&]
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            std::atomic<bool> holding { false };
+            std::thread wrapper ([&]
+            {
+                const juce::ScopedLock callback (p.getCallbackLock());
+                holding = true;
+                // The load on the message thread reaches its own prepare meanwhile.
+                std::this_thread::sleep_for (std::chrono::milliseconds (round % 2 == 0 ? 20 : 0));
+                p.prepareToPlay (48000.0, 256);
+            });
+            while (! holding.load())
+                std::this_thread::yield();
+
+            // The preset bar's load.
+            p.mainChain.getBypassValue().exchange (1.0f);
+            p.setStateInformation (preset.getData(), (int) preset.getSize());
+            EXPECT_TRUE (p.prepareAgainAtHostSetUp());
+            wrapper.join();
+        }
+    });
+
+    EXPECT_FALSE (p.isSuspended());
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 256; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.setSample (ch, i, 0.25f * std::sin (0.1f * (float) i));
+    runHostBlock (p, buffer, midi);
+    EXPECT_TRUE (allFinite (buffer));
+    EXPECT_GT (buffer.getMagnitude (0, 256), 0.01f);
 }
