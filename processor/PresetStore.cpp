@@ -1,13 +1,6 @@
 #include "PresetStore.h"
 
-#include <cerrno>
 #include <cstring>
-
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
 
 #include "Identifiers.h"
 #include "StateTextCheck.h"
@@ -282,96 +275,12 @@ bool isPluginState (const juce::XmlElement& state)
     return state.getTagName().equalsIgnoreCase (ids::stateType);
 }
 
-bool isRegularFile (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return file.existsAsFile();
-   #else
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
-}
-
-bool readPresetBytes (const juce::File& file, juce::MemoryBlock& content)
-{
-    content.reset();
-
-   #if JUCE_WINDOWS
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (maxPresetFileBytes)
-        || ! file.loadFileAsData (content))
-    {
-        content.reset();
-        return false;
-    }
-    return content.getSize() <= maxPresetFileBytes;
-   #else
-    // Opened without blocking, then checked on the open file itself: a file
-    // that a pipe or device replaced after the listing is refused too, and an
-    // open never waits for a writer.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-
-    struct stat info {};
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode)
-           && info.st_size >= 0 && static_cast<juce::uint64> (info.st_size) <= maxPresetFileBytes;
-
-    if (ok)
-    {
-        // Read to the end, but never much past the limit: the file may still
-        // be growing under another writer.
-        char chunk[16384];
-        while (ok && content.getSize() <= maxPresetFileBytes)
-        {
-            const auto n = ::read (fd, chunk, sizeof (chunk));
-            if (n == 0)
-                break;
-            if (n < 0)
-                ok = errno == EINTR;
-            else
-                content.append (chunk, static_cast<size_t> (n));
-        }
-
-        ok = ok && content.getSize() <= maxPresetFileBytes;
-    }
-
-    ::close (fd);
-    if (! ok)
-        content.reset();
-    return ok;
-   #endif
-}
-
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content)
 {
     if (! readPresetBytes (file, content))
         return {};
 
     return decodeStateBlob (content.getData(), static_cast<int> (content.getSize()));
-}
-
-bool replaceFileChecked (const juce::File& file, const juce::MemoryBlock& data)
-{
-    if (data.isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return false;
-
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
-            return false;
-
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A write cut short (a full disk, a size limit) is not an error to the
-    // stream: the length on disk tells.
-    if (temp.getFile().getSize() != static_cast<juce::int64> (data.getSize()))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
 }
 
 bool writePresetFile (const juce::File& file, const juce::XmlElement& state,

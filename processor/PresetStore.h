@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "PresetFileIO.h"
+
 class PluginProcessor;
 
 // The preset store: one state blob per ".Q738Preset" file in a presets folder
@@ -68,34 +70,13 @@ bool isDefaultPresetFile (const juce::File& file);
 // True when the tree's root is this plug-in's state type (ignoring case).
 bool isPluginState (const juce::XmlElement& state);
 
-// The largest preset file that is read. A real preset is a few kilobytes; a
-// larger file is treated as one that cannot be read, and left as it is.
-constexpr size_t maxPresetFileBytes = 1024 * 1024;
-
-// True for a regular file, or a link to one; false for folders, devices,
-// pipes, sockets and dangling links.
-bool isRegularFile (const juce::File& file);
-
-// Reads a preset file whole into `content`. False (and `content` empty) when
-// the file is no regular file, is larger than maxPresetFileBytes or cannot be
-// read. Never waits on a pipe or a device.
-bool readPresetBytes (const juce::File& file, juce::MemoryBlock& content);
-
 // Reads a preset file whole into `content` and decodes it; none when the file
 // cannot be read or holds no decodable blob.
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content);
 
-// Writes the data over the file through a hidden temporary file beside it.
-// True only when every byte was written and the temporary file replaced the
-// target (juce::File::replaceWithData does not check the write itself); on
-// any failure the old file stays as it was and the temporary file goes.
-// Never writes an empty block, onto a directory, or into a folder that does
-// not exist.
-bool replaceFileChecked (const juce::File& file, const juce::MemoryBlock& data);
-
-// Writes the state as a blob over the file, through a hidden temporary file
-// beside it. Nothing is written when the new blob equals `currentContent`, or
-// when the target's folder is missing or the target is a directory. Returns
-// true when the file holds the new blob afterwards.
+// Writes the state as a blob over the file with replaceFileChecked. Nothing
+// is written when the new blob equals `currentContent`, or when the target's
+// folder is missing or the target is a directory. Returns true when the file
+// holds the new blob afterwards.
 bool writePresetFile (const juce::File& file, const juce::XmlElement& state,
                       const juce::MemoryBlock& currentContent);

@@ -700,3 +700,108 @@ TEST_F (PresetStore, WritesThatFailPartWayLeaveEveryFileWhole)
     EXPECT_EQ (contentOf (preset ("Foo")), fooBefore);
     EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
 }
+
+//==============================================================================
+TEST_F (PresetStore, EveryLegalNameIsBroughtUpToDateUpToTheLongest)
+{
+    // Base names of up to 244 bytes are legal (255 with the extension); the
+    // temporary file of a write adds a dot, a marker and random digits, so
+    // from 231 bytes on it was longer than the system allows. Names of
+    // two-byte characters are shortened without cutting one in two.
+    const juce::String twoByte = juce::String::fromUTF8 ("\u00e9");
+    const juce::String names[] = {
+        juce::String::repeatedString ("n", 230), juce::String::repeatedString ("n", 231),
+        juce::String::repeatedString ("n", 240), juce::String::repeatedString ("n", 244),
+        juce::String::repeatedString (twoByte, 122),   // 244 bytes
+        "x" + juce::String::repeatedString (twoByte, 121),
+    };
+
+    for (const auto& name : names)
+    {
+        const auto bytes = (int) name.getNumBytesAsUTF8();
+        SCOPED_TRACE (juce::String (bytes) + " bytes");
+        ASSERT_LE (bytes + ids::presetExtensionLength, maxFileNameBytes);
+
+        folder().deleteRecursively();
+        writePreset (name, realStateNamed ("Old name"));
+        ASSERT_TRUE (preset (name).existsAsFile());
+
+        const auto temp = temporaryFileFor (preset (name));
+        EXPECT_LE ((int) temp.getFileName().getNumBytesAsUTF8(), maxFileNameBytes);
+        EXPECT_TRUE (temp.getFileName().startsWithChar ('.'));
+        EXPECT_TRUE (temp.getFileName().endsWith (ids::presetExtension));
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (temp.getFileName().toRawUTF8(), 1024));
+        EXPECT_EQ (temp.getParentDirectory(), folder());
+
+        PluginProcessor p;
+        EXPECT_EQ (storedNameOf (preset (name)), name);
+        EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
+
+        const auto saved = realStateNamed ("Saved");
+        EXPECT_TRUE (replaceFileChecked (preset (name), saved));
+        EXPECT_EQ (contentOf (preset (name)), saved);
+    }
+}
+
+TEST_F (PresetStore, ALinkedPresetStaysALinkAndItsTargetTakesTheWrites)
+{
+    const auto elsewhere = home.folder.getChildFile ("Shared presets");
+    elsewhere.createDirectory();
+    const auto stale = realStateNamed ("Old name");
+
+    // clang-format off
+    struct Case { const char* what; std::function<void (const juce::File& target, const juce::File& link)> makeLink; };
+    const Case cases[] = {
+        { "absolute link", [] (const juce::File& target, const juce::File& link)
+          { ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0); } },
+        { "relative link", [] (const juce::File& target, const juce::File& link)
+          { ASSERT_EQ (::symlink (target.getRelativePathFrom (link.getParentDirectory()).toRawUTF8(), link.getFullPathName().toRawUTF8()), 0); } },
+        { "link to a link", [&] (const juce::File& target, const juce::File& link)
+          {
+              const auto middle = home.folder.getChildFile ("middle.bin");
+              middle.deleteFile();
+              ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), middle.getFullPathName().toRawUTF8()), 0);
+              ASSERT_EQ (::symlink (middle.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder().deleteRecursively();
+        folder().createDirectory();
+        const auto target = elsewhere.getChildFile ("Shared.bin");
+        target.replaceWithData (stale.getData(), stale.getSize());
+        const auto link = preset ("Linked");
+        c.makeLink (target, link);
+
+        {
+            PluginProcessor p;
+            ASSERT_TRUE (internals (p).presetList.contains (link));
+        }
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (storedNameOf (target), "Linked");
+
+        const auto saved = realStateNamed ("Linked");
+        EXPECT_TRUE (replaceFileChecked (link, saved));
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (contentOf (target), saved);
+
+        // The settings writers go through the link too.
+        PluginProcessor p;
+        p.writeExtraSettingToAllPresets (2, ids::glbl, ids::extraTag, 1);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_NE (contentOf (target), saved);
+
+        EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
+        EXPECT_TRUE (hiddenFilesIn (elsewhere).isEmpty()) << hiddenFilesIn (elsewhere).joinIntoString (", ");
+    }
+
+    // A loop of links leads to no file: it is refused, not replaced by a copy.
+    const auto a = preset ("LoopA"), b = preset ("LoopB");
+    ASSERT_EQ (::symlink (b.getFullPathName().toRawUTF8(), a.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (replaceFileChecked (a, stale));
+    EXPECT_TRUE (a.isSymbolicLink());
+}
