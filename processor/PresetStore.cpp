@@ -29,24 +29,6 @@ juce::Array<juce::File> listPresetFiles (const juce::File& folder)
     found.removeIf ([] (const juce::File& file) { return ! isRegularFile (file); });
     return found;
 }
-
-// Applies `change` to every decodable preset file of this plug-in and writes
-// the result back. Files that cannot be read, hold no blob or another root
-// are left exactly as they are.
-template <typename Change>
-void rewritePresetFiles (const juce::Array<juce::File>& list, Change&& change)
-{
-    for (int i = 0; i < list.size(); ++i)
-    {
-        juce::MemoryBlock content;
-        auto state = readPresetFile (list.getReference (i), content);
-        if (state == nullptr || ! isPluginState (*state))
-            continue;
-
-        change (*state, i);
-        writePresetFile (list.getReference (i), *state, content);
-    }
-}
 } // namespace
 
 //==============================================================================
@@ -140,6 +122,21 @@ juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list)
     return list;
 }
 
+void rewritePresetFiles (const juce::Array<juce::File>& list,
+                         const std::function<bool (juce::XmlElement& state, int position)>& change)
+{
+    for (int i = 0; i < list.size(); ++i)
+    {
+        juce::MemoryBlock content;
+        auto state = readPresetFile (list.getReference (i), content);
+        if (state == nullptr || ! isPluginState (*state))
+            continue;
+
+        if (change (*state, i))
+            writePresetFile (list.getReference (i), *state, content);
+    }
+}
+
 juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list)
 {
     rewritePresetFiles (list, [] (juce::XmlElement& state, int position)
@@ -148,6 +145,7 @@ juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list)
             if (child->getTagName().equalsIgnoreCase (ids::extraTag)
                 && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetindex))
                 child->setAttribute ("value", static_cast<double> (position));
+        return true;
     });
 
     return list;
@@ -177,6 +175,8 @@ juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list)
             setting->setAttribute ("id", ids::presetname);
             setting->setAttribute ("value", name);
         }
+
+        return true;
     });
 
     return list;

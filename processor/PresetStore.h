@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 #include "PresetFileIO.h"
@@ -39,6 +40,15 @@ juce::Array<juce::File> moveDefaultPresetFirst (juce::Array<juce::File> list);
 
 // Sorts entries 1 to n-1 by name, ignoring case; entry 0 stays.
 juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list);
+
+// Reads every file of the list that holds a state of this plug-in, lets
+// `change` edit that state (given the file's position in the list) and, when
+// `change` returns true, writes it back unless its blob is unchanged. Files
+// that cannot be read, hold no blob or another root are left exactly as they
+// are. The start-up passes and the processor's preset-file settings all run
+// through here.
+void rewritePresetFiles (const juce::Array<juce::File>& list,
+                         const std::function<bool (juce::XmlElement& state, int position)>& change);
 
 // Writes each file's position in the list into its existing preset-index settings.
 juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list);
