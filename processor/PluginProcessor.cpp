@@ -4,6 +4,7 @@
 #include "ParameterTable.h"
 #include "PluginEditor.h"
 #include "ParameterText.h"
+#include "StateXml.h"
 
 #include <cmath>
 
@@ -507,8 +508,7 @@ void PluginProcessor::handOverLastBlocks()
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     destData.reset();
-    auto state = apvts.copyState();
-    if (auto xml = state.createXml())
+    if (auto xml = createXmlOf (apvts.copyState()))
         copyXmlToBinary (*xml, destData);
 }
 

@@ -1,9 +1,13 @@
 #include "PresetStore.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "Identifiers.h"
 #include "StateTextCheck.h"
+#include "StateXml.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -111,15 +115,52 @@ juce::Array<juce::File> moveDefaultPresetFirst (juce::Array<juce::File> list)
 juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list)
 {
     const int n = list.size();
+    if (n <= 2)
+        return list;
 
-    // A bubble sort over entries 1 to n-1; equal keys are exchanged too.
-    for (int pass = 0; pass < n - 2; ++pass)
-        for (int i = 1; i < n - 1; ++i)
-            if (list.getReference (i).getFileNameWithoutExtension()
-                    .compareIgnoreCase (list.getReference (i + 1).getFileNameWithoutExtension()) >= 0)
-                list.swap (i, i + 1);
+    // Entries 1 to n-1, each key read once: making a key walks the path's
+    // characters, and a folder of thousands of presets makes millions of
+    // comparisons.
+    std::vector<juce::String> keys;
+    keys.reserve (static_cast<size_t> (n - 1));
+    for (int i = 1; i < n; ++i)
+        keys.push_back (list.getReference (i).getFileNameWithoutExtension());
 
-    return list;
+    auto compare = [&keys] (int a, int b) { return keys[(size_t) a].compareIgnoreCase (keys[(size_t) b]); };
+
+    std::vector<int> order (keys.size());
+    std::iota (order.begin(), order.end(), 0);
+    std::stable_sort (order.begin(), order.end(), [&] (int a, int b) { return compare (a, b) < 0; });
+
+    // Names that differ ignoring case have one sorted order, whichever sort
+    // finds it. Names equal but for case are left by the store's bubble sort
+    // (n-2 passes that exchange equal neighbours too) in an order of its own,
+    // which a folder holding such names has always been listed in: for them
+    // alone the passes are made, on whole-number ranks rather than on names.
+    std::vector<int> rank (keys.size(), 0);
+    bool tied = false;
+    for (size_t k = 1; k < order.size(); ++k)
+    {
+        const bool same = compare (order[k - 1], order[k]) == 0;
+        tied = tied || same;
+        rank[(size_t) order[k]] = rank[(size_t) order[k - 1]] + (same ? 0 : 1);
+    }
+
+    if (tied)
+    {
+        std::iota (order.begin(), order.end(), 0);
+        for (size_t pass = 0; pass + 1 < order.size(); ++pass)
+            for (size_t i = 0; i + 1 < order.size(); ++i)
+                if (rank[(size_t) order[i]] >= rank[(size_t) order[i + 1]])
+                    std::swap (order[i], order[i + 1]);
+    }
+
+    juce::Array<juce::File> sorted;
+    sorted.ensureStorageAllocated (n);
+    sorted.add (list.getReference (0));
+    for (const auto entry : order)
+        sorted.add (list.getReference (entry + 1));
+    return sorted;
 }
 
 void rewritePresetFiles (const juce::Array<juce::File>& list,
@@ -193,39 +234,6 @@ juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index
     return {};
 }
 
-namespace
-{
-// JUCE's parser keeps an attribute that a damaged text names twice, and the
-// value tree made from it keeps both: a lookup then finds the first, a save
-// writes the last, and the saved state no longer reads back as itself. The
-// first of each name stays, as every lookup reads it.
-void keepFirstAttributeOfEachName (juce::XmlElement& element)
-{
-    juce::StringArray names, values;
-    bool repeated = false;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto name = element.getAttributeName (i);
-        if (names.contains (name))
-        {
-            repeated = true;
-            continue;
-        }
-        names.add (name);
-        values.add (element.getAttributeValue (i));
-    }
-    if (repeated)
-    {
-        element.removeAllAttributes();
-        for (int i = 0; i < names.size(); ++i)
-            element.setAttribute (names[i], values[i]);
-    }
-
-    for (auto* child : element.getChildIterator())
-        keepFirstAttributeOfEachName (*child);
-}
-} // namespace
-
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes)
 {
     // Header: the magic "VC2!", then the text length as a signed 32-bit
@@ -251,10 +259,14 @@ std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInB
     if (! isStrictUtf8 (text, textBytes) || ! isStateXmlShape (text, textBytes))
         return {};
 
+    // JUCE's parser keeps an attribute that a damaged text names twice, and
+    // the value tree made from it keeps both: a lookup then finds the first, a
+    // save writes the last, and the saved state no longer reads back as
+    // itself. The first of each name stays, as every lookup reads it.
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, textBytes));
-    if (xml != nullptr)
-        keepFirstAttributeOfEachName (*xml);
-    return xml;
+    if (xml == nullptr)
+        return {};
+    return keepFirstAttributeOfEachName (std::move (xml));
 }
 
 //==============================================================================

@@ -38,7 +38,9 @@ juce::Array<juce::File> ensureDefaultPreset (PluginProcessor& processor, juce::A
 // The first Default preset of the list becomes entry 0.
 juce::Array<juce::File> moveDefaultPresetFirst (juce::Array<juce::File> list);
 
-// Sorts entries 1 to n-1 by name, ignoring case; entry 0 stays.
+// Sorts entries 1 to n-1 by name, ignoring case; entry 0 stays. Each name is
+// read once and compared some n log n times; names equal but for case keep
+// the order among themselves that they have always been listed in.
 juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list);
 
 // Reads every file of the list that holds a state of this plug-in, lets

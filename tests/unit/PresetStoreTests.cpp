@@ -702,6 +702,113 @@ TEST_F (PresetStore, WritesThatFailPartWayLeaveEveryFileWhole)
 }
 
 //==============================================================================
+namespace
+{
+// Entries 1 to n-1 sorted exactly as the store has always sorted them: a
+// bubble sort of n-2 passes that exchanges neighbours whose keys are equal
+// (ignoring case) too, so that names equal but for case end in an order of
+// its own.
+juce::Array<juce::File> bubbleSortedByName (juce::Array<juce::File> list)
+{
+    const int n = list.size();
+    for (int pass = 0; pass < n - 2; ++pass)
+        for (int i = 1; i < n - 1; ++i)
+            if (list.getReference (i).getFileNameWithoutExtension()
+                    .compareIgnoreCase (list.getReference (i + 1).getFileNameWithoutExtension()) >= 0)
+                list.swap (i, i + 1);
+    return list;
+}
+
+// A folder of Default and `copies` copies of it under other names, brought
+// up to date by one start.
+void fillWithCopiesOfDefault (const juce::File& folder, int copies)
+{
+    folder.deleteRecursively();
+    { PluginProcessor first; }
+
+    juce::MemoryBlock blob;
+    folder.getChildFile (ids::defaultPresetName + ids::presetExtension).loadFileAsData (blob);
+    for (int i = 0; i < copies; ++i)
+        folder.getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 5) + ids::presetExtension)
+            .replaceWithData (blob.getData(), blob.getSize());
+
+    { PluginProcessor settle; }
+}
+
+// A real state with `count` extra attributes on its root, about 14 bytes each.
+juce::MemoryBlock stateWithRootAttributes (int count, const juce::String& name)
+{
+    const auto blob = realStateNamed (name);
+    const auto text = decodeStateBlob (blob.getData(), (int) blob.getSize())
+                          ->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto rootTag = "<" + ids::stateType;
+
+    juce::MemoryOutputStream wide;
+    wide << rootTag;
+    for (int i = 0; i < count; ++i)
+        wide << " w" << i << "=\"" << i << "\"";
+    wide << text.fromFirstOccurrenceOf (rootTag, false, false);
+    return encodeStateBlob (*juce::parseXML (wide.toUTF8()));
+}
+} // namespace
+
+// Every instance lists and brings up to date the whole folder before it
+// starts, so the start follows the work of reading the files: ten times the
+// presets take about ten times as long, where costs that grow with the square
+// would take a hundred times. The figures themselves are the benchmark's.
+TEST_F (PresetStore, StartUpTimeGrowsLinearlyWithThePresetCount)
+{
+    auto startSeconds = [this] (int copies)
+    {
+        fillWithCopiesOfDefault (folder(), copies);
+        return testutil::bestSecondsOf ([] { PluginProcessor p; });
+    };
+
+    const auto few = startSeconds (200), many = startSeconds (2000);
+    EXPECT_LT (many / few, 30.0) << "200 presets: " << few << " s, 2000 presets: " << many << " s";
+}
+
+TEST_F (PresetStore, StartUpTimeGrowsLinearlyWithTheAttributesOfOnePreset)
+{
+    // A wide preset beside Default is only read and brought up to date; a
+    // wide Default is also restored and saved into both slots.
+    for (const bool wideIsDefault : { false, true })
+    {
+        const juce::String name = wideIsDefault ? ids::defaultPresetName : juce::String ("Wide");
+
+        auto startSeconds = [&] (int attributes)
+        {
+            folder().deleteRecursively();
+            writePreset (ids::defaultPresetName, realStateNamed (ids::defaultPresetName));
+            writePreset (name, stateWithRootAttributes (attributes, name));
+            { PluginProcessor settle; }
+            return testutil::bestSecondsOf ([] { PluginProcessor p; });
+        };
+
+        const auto narrow = startSeconds (4000), wide = startSeconds (40000);
+        EXPECT_LT (wide / narrow, 30.0) << name << ": 4,000 attributes " << narrow << " s, 40,000 attributes " << wide << " s";
+    }
+}
+
+TEST_F (PresetStore, SortingKeepsTheOrderItAlwaysHadEvenForNamesEqualButForCase)
+{
+    const juce::StringArray stems { "a", "A", "b", "B", "Preset", "PRESET", "preset", "x_a", "xa", "10", "9",
+                                    "My.Song", "my.song", "\u00e9t\u00e9", "\u00c9T\u00c9", "z" };
+    juce::Random random (738);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        juce::Array<juce::File> list;
+        const int size = random.nextInt ({ 0, 40 });
+        for (int i = 0; i < size; ++i)
+            list.add (juce::File ("/presets").getChildFile (juce::String::fromUTF8 (stems[random.nextInt (stems.size())].toRawUTF8())
+                                                            + (random.nextBool() ? juce::String() : juce::String (random.nextInt (3)))
+                                                            + ids::presetExtension));
+
+        EXPECT_EQ (sortPresetsByName (list), bubbleSortedByName (list)) << "round " << round;
+    }
+}
+
 TEST_F (PresetStore, EveryLegalNameIsBroughtUpToDateUpToTheLongest)
 {
     // Base names of up to 244 bytes are legal (255 with the extension); the
