@@ -292,7 +292,7 @@ juce::String PresetManagerGui::loadChosenPreset (const juce::String& warnedAlrea
         listMoved = listMoved || selected != i;
 
         juce::MemoryBlock data;
-        const bool read = readPresetBytes (list.getReference (i), data);
+        const bool read = readPresetAsListed (list, i, data);
 
         // A file that cannot be read leaves the stored index as it was.
         if (read)

@@ -33,6 +33,39 @@ juce::Array<juce::File> listPresetFiles (const juce::File& folder)
     found.removeIf ([] (const juce::File& file) { return ! isRegularFile (file); });
     return found;
 }
+
+// The settings that the store keeps in step with each file's place in the
+// list. The index is only written where the file already has one.
+void writePositionInto (juce::XmlElement& state, int position)
+{
+    for (auto* child : state.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (ids::extraTag)
+            && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetindex))
+            child->setAttribute ("value", static_cast<double> (position));
+}
+
+void writeNameInto (juce::XmlElement& state, const juce::String& name)
+{
+    bool matched = false;
+
+    for (auto* child : state.getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (ids::extraTag)
+            && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetname))
+        {
+            matched = true;
+            if (child->getStringAttribute ("value") != name)
+                child->setAttribute ("value", name);
+        }
+    }
+
+    if (! matched)
+    {
+        auto* setting = state.createNewChildElement (ids::extraTag);
+        setting->setAttribute ("id", ids::presetname);
+        setting->setAttribute ("value", name);
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -182,10 +215,7 @@ juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list)
 {
     rewritePresetFiles (list, [] (juce::XmlElement& state, int position)
     {
-        for (auto* child : state.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (ids::extraTag)
-                && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetindex))
-                child->setAttribute ("value", static_cast<double> (position));
+        writePositionInto (state, position);
         return true;
     });
 
@@ -196,42 +226,41 @@ juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list)
 {
     rewritePresetFiles (list, [&list] (juce::XmlElement& state, int position)
     {
-        const auto name = presetNameOf (list.getReference (position));
-        bool matched = false;
-
-        for (auto* child : state.getChildIterator())
-        {
-            if (child->getTagName().equalsIgnoreCase (ids::extraTag)
-                && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetname))
-            {
-                matched = true;
-                if (child->getStringAttribute ("value") != name)
-                    child->setAttribute ("value", name);
-            }
-        }
-
-        if (! matched)
-        {
-            auto* setting = state.createNewChildElement (ids::extraTag);
-            setting->setAttribute ("id", ids::presetname);
-            setting->setAttribute ("value", name);
-        }
-
+        writeNameInto (state, presetNameOf (list.getReference (position)));
         return true;
     });
 
     return list;
 }
 
+bool readPresetAsListed (const juce::Array<juce::File>& list, int index, juce::MemoryBlock& data)
+{
+    data.reset();
+    if (static_cast<unsigned int> (index) >= static_cast<unsigned int> (list.size()))
+        return false;
+
+    const auto& file = list.getReference (index);
+    if (! readPresetBytes (file, data))
+        return false;
+
+    // Anything but a state of this plug-in goes as it was read: a restore
+    // ignores it.
+    if (auto state = decodeStateBlob (data.getData(), static_cast<int> (data.getSize()));
+        state != nullptr && isPluginState (*state))
+    {
+        writePositionInto (*state, index);
+        writeNameInto (*state, presetNameOf (file));
+        data = encodeStateBlob (*state);
+    }
+
+    return true;
+}
+
 juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index)
 {
     juce::MemoryBlock data;
-
-    if (static_cast<unsigned int> (index) < static_cast<unsigned int> (list.size())
-        && readPresetBytes (list.getReference (index), data))
-        return data;
-
-    return {};
+    readPresetAsListed (list, index, data);
+    return data;
 }
 
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes)

@@ -58,7 +58,15 @@ juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list);
 // Writes each file's name into its preset-name setting, adding it when missing.
 juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list);
 
-// The whole content of entry `index`; empty when out of range or unreadable.
+// Entry `index` as a load applies it: the whole file, except that a state of
+// this plug-in carries the entry's own name and position in its settings, as
+// the start-up passes write them into the file. So a preset is loaded under
+// its file name also where the file could not be brought up to date (a
+// folder that cannot be written, a write that failed). False (and `data`
+// empty) when the index is out of range or the file cannot be read.
+bool readPresetAsListed (const juce::Array<juce::File>& list, int index, juce::MemoryBlock& data);
+
+// readPresetAsListed's data; empty when out of range or unreadable.
 juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index);
 
 // The first four bytes of every state blob: "VC2!" read as little-endian.

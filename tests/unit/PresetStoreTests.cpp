@@ -750,6 +750,27 @@ juce::MemoryBlock stateWithRootAttributes (int count, const juce::String& name)
     wide << text.fromFirstOccurrenceOf (rootTag, false, false);
     return encodeStateBlob (*juce::parseXML (wide.toUTF8()));
 }
+
+// Writes into any file fail for as long as it lives, as in a folder that
+// cannot be written (a read-only one, a full disk); the folder also loses
+// its write permission, which is all it takes for a user other than root.
+class WritesFail
+{
+public:
+    explicit WritesFail (const juce::File& folderToLock) : folder (folderToLock), limit (0)
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+    }
+
+    ~WritesFail() { ::chmod (folder.getFullPathName().toRawUTF8(), 0755); }
+
+    WritesFail (const WritesFail&) = delete;
+    WritesFail& operator= (const WritesFail&) = delete;
+
+private:
+    juce::File folder;
+    FileSizeLimit limit;
+};
 } // namespace
 
 // Every instance lists and brings up to date the whole folder before it
@@ -847,6 +868,56 @@ TEST_F (PresetStore, EveryLegalNameIsBroughtUpToDateUpToTheLongest)
         const auto saved = realStateNamed ("Saved");
         EXPECT_TRUE (replaceFileChecked (preset (name), saved));
         EXPECT_EQ (contentOf (preset (name)), saved);
+    }
+}
+
+TEST_F (PresetStore, APresetLoadsUnderItsFileNameAndPlaceWhenItsFileCannotBeRewritten)
+{
+    // Stored under another name and index than the file's; the folder cannot
+    // be written, so start-up cannot bring them up to date.
+    writePreset ("Default", realStateNamed ("Default"));
+    PluginProcessor writer;
+    writer.setExtraSetting ("Somebody else", ids::presetname, ids::extraTag);
+    writer.setExtraSetting (7, ids::presetindex, ids::extraTag);
+    writer.apvts.getParameter (ids::mix)->setValueNotifyingHost (writer.apvts.getParameter (ids::mix)->convertTo0to1 (42.0f));
+    juce::MemoryBlock stale;
+    writer.getStateInformation (stale);
+
+    const juce::String longName = juce::String::repeatedString ("n", 240);
+    writePreset ("Mine", stale);
+    writePreset (longName, stale);
+    writePreset ("Text", juce::MemoryBlock ("just text", 9));
+
+    const WritesFail unwritable (folder());
+    PluginProcessor p;
+    const juce::StringArray listed { "Default", "Mine", longName, "Text" };
+    ASSERT_EQ (namesOf (internals (p).presetList), listed);
+    EXPECT_EQ (contentOf (preset ("Mine")), stale);
+
+    for (int position : { 1, 2 })
+    {
+        const auto name = presetNameOf (internals (p).presetList[position]);
+        p.setExtraSetting (position, ids::presetindex, ids::extraTag);
+        internals (p).loadStartPreset();
+
+        EXPECT_EQ (mixOf (p), 42.0f) << name;
+        EXPECT_EQ (p.getExtraSetting (ids::presetname, ids::extraTag).toString(), name);
+        EXPECT_EQ ((int) p.getExtraSetting (ids::presetindex, ids::extraTag), position) << name;
+
+        juce::MemoryBlock data;
+        EXPECT_TRUE (readPresetAsListed (internals (p).presetList, position, data)) << name;
+        EXPECT_EQ (data, p.stateBlockA) << name;
+    }
+
+    // What is not a state of this plug-in comes as it was read; what is not
+    // in the list, not at all.
+    juce::MemoryBlock data;
+    EXPECT_TRUE (readPresetAsListed (internals (p).presetList, 3, data));
+    EXPECT_EQ (data, juce::MemoryBlock ("just text", 9));
+    for (int outside : { -1, 4 })
+    {
+        EXPECT_FALSE (readPresetAsListed (internals (p).presetList, outside, data));
+        EXPECT_TRUE (data.isEmpty());
     }
 }
 
