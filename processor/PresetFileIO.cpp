@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #if ! JUCE_WINDOWS
+ #include <climits>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -107,12 +108,9 @@ juce::File fileWrittenFor (const juce::File& file)
    #if ! JUCE_WINDOWS
     // The system's own answer: a relative link in a linked folder points
     // where the system resolves it, not where the path's text suggests.
-    if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
-    {
-        const juce::File target (juce::String::fromUTF8 (resolved));
-        std::free (resolved);
-        return target;
-    }
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return juce::File (juce::String::fromUTF8 (resolved));
    #endif
 
     // A link whose target does not exist yet: the write makes it.
