@@ -290,7 +290,7 @@ juce::String PresetManagerGui::loadChosenPreset (const juce::String& warnedAlrea
         listMoved = listMoved || selected != i;
 
         juce::MemoryBlock data;
-        const bool usable = readPresetBytes (list.getReference (i), data)
+        const bool usable = readPresetAsListed (list, i, data)
                          && PluginProcessor::canRestoreState (data.getData(), static_cast<int> (data.getSize()));
 
         // Whatever the restore would ignore is not applied at all: applying

@@ -5,6 +5,7 @@
 #include "ParameterText.h"
 #include "PluginEditor.h"
 #include "PluginParameter.h"
+#include "StateXml.h"
 
 #include <cmath>
 #include <thread>
@@ -569,8 +570,7 @@ void PluginProcessor::handOverLastBlocks()
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     destData.reset();
-    auto state = apvts.copyState();
-    if (auto xml = state.createXml())
+    if (auto xml = createXmlOf (apvts.copyState()))
         copyXmlToBinary (*xml, destData);
 }
 
@@ -674,25 +674,22 @@ juce::XmlElement* addSetting (juce::XmlElement& state, const juce::String& tag,
 
 void PluginProcessor::writeExtraSettingToDefaultPreset (const juce::var& value, const juce::String& key, const juce::String& tag)
 {
-    for (const auto& file : findPresetFiles (presetsFolder, {}))
+    // The first Default preset of the listing, and no other preset in its place.
+    const auto list = moveDefaultPresetFirst (findPresetFiles (presetsFolder, {}));
+    if (list.isEmpty() || ! isDefaultPresetFile (list.getReference (0)))
+        return;
+
+    rewritePresetFiles ({ list.getReference (0) }, [&] (juce::XmlElement& state, int)
     {
-        if (! isDefaultPresetFile (file))
-            continue;
-
-        juce::MemoryBlock content;
-        auto state = readPresetFile (file, content);
-        if (state == nullptr || ! isPluginState (*state))
-            return;
-
         bool hasTagged = false;
-        for (auto* child : state->getChildIterator())
+        for (auto* child : state.getChildIterator())
             hasTagged = hasTagged || hasTag (*child, tag);
 
         if (! hasTagged)
-            state->createNewChildElement (tag);
+            state.createNewChildElement (tag);
 
         bool matched = false;
-        for (auto* child : state->getChildIterator())
+        for (auto* child : state.getChildIterator())
         {
             if (hasTag (*child, tag) && firstAttributeIs (*child, key))
             {
@@ -702,11 +699,10 @@ void PluginProcessor::writeExtraSettingToDefaultPreset (const juce::var& value, 
         }
 
         if (! matched)
-            addSetting (*state, tag, key, value.toString());
+            addSetting (state, tag, key, value.toString());
 
-        writePresetFile (file, *state, content);
-        return;
-    }
+        return true;
+    });
 }
 
 juce::var PluginProcessor::readExtraSettingFromDefaultPreset (const juce::String& key, const juce::String& tag)
@@ -731,32 +727,28 @@ juce::var PluginProcessor::readExtraSettingFromDefaultPreset (const juce::String
 void PluginProcessor::writeExtraSettingToAllPresets (const juce::var& value, const juce::String& key, const juce::String& tag,
                                                      const juce::var& initialValue)
 {
-    for (const auto& file : findPresetFiles (presetsFolder, {}))
+    rewritePresetFiles (findPresetFiles (presetsFolder, {}), [&] (juce::XmlElement& state, int)
     {
-        juce::MemoryBlock content;
-        auto state = readPresetFile (file, content);
-        if (state == nullptr || ! isPluginState (*state))
-            continue;
-
         bool hasTagged = false, hasKey = false;
-        for (auto* child : state->getChildIterator())
+        for (auto* child : state.getChildIterator())
         {
             hasTagged = hasTagged || hasTag (*child, tag);
             hasKey = hasKey || firstAttributeIs (*child, key);
         }
 
+        // A file without settings is no preset of ours to add one to.
         if (! hasTagged)
-            continue;
+            return false;
 
         if (! hasKey)
-            addSetting (*state, tag, key, initialValue.toString());
+            addSetting (state, tag, key, initialValue.toString());
 
-        for (auto* child : state->getChildIterator())
+        for (auto* child : state.getChildIterator())
             if (hasTag (*child, tag) && firstAttributeIs (*child, key))
                 child->setAttribute ("value", value.toString());
 
-        writePresetFile (file, *state, content);
-    }
+        return true;
+    });
 }
 
 void PluginProcessor::loadStartPreset()

@@ -1,16 +1,13 @@
 #include "PresetStore.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
+#include <numeric>
+#include <vector>
 
 #include "Identifiers.h"
 #include "StateTextCheck.h"
+#include "StateXml.h"
 #include "PluginProcessor.h"
 
 namespace
@@ -37,21 +34,36 @@ juce::Array<juce::File> listPresetFiles (const juce::File& folder)
     return found;
 }
 
-// Applies `change` to every decodable preset file of this plug-in and writes
-// the result back. Files that cannot be read, hold no blob or another root
-// are left exactly as they are.
-template <typename Change>
-void rewritePresetFiles (const juce::Array<juce::File>& list, Change&& change)
+// The settings that the store keeps in step with each file's place in the
+// list. The index is only written where the file already has one.
+void writePositionInto (juce::XmlElement& state, int position)
 {
-    for (int i = 0; i < list.size(); ++i)
-    {
-        juce::MemoryBlock content;
-        auto state = readPresetFile (list.getReference (i), content);
-        if (state == nullptr || ! isPluginState (*state))
-            continue;
+    for (auto* child : state.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (ids::extraTag)
+            && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetindex))
+            child->setAttribute ("value", static_cast<double> (position));
+}
 
-        change (*state, i);
-        writePresetFile (list.getReference (i), *state, content);
+void writeNameInto (juce::XmlElement& state, const juce::String& name)
+{
+    bool matched = false;
+
+    for (auto* child : state.getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (ids::extraTag)
+            && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetname))
+        {
+            matched = true;
+            if (child->getStringAttribute ("value") != name)
+                child->setAttribute ("value", name);
+        }
+    }
+
+    if (! matched)
+    {
+        auto* setting = state.createNewChildElement (ids::extraTag);
+        setting->setAttribute ("id", ids::presetname);
+        setting->setAttribute ("value", name);
     }
 }
 } // namespace
@@ -136,25 +148,75 @@ juce::Array<juce::File> moveDefaultPresetFirst (juce::Array<juce::File> list)
 juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list)
 {
     const int n = list.size();
+    if (n <= 2)
+        return list;
 
-    // A bubble sort over entries 1 to n-1; equal keys are exchanged too.
-    for (int pass = 0; pass < n - 2; ++pass)
-        for (int i = 1; i < n - 1; ++i)
-            if (list.getReference (i).getFileNameWithoutExtension()
-                    .compareIgnoreCase (list.getReference (i + 1).getFileNameWithoutExtension()) >= 0)
-                list.swap (i, i + 1);
+    // Entries 1 to n-1, each key read once: making a key walks the path's
+    // characters, and a folder of thousands of presets makes millions of
+    // comparisons.
+    std::vector<juce::String> keys;
+    keys.reserve (static_cast<size_t> (n - 1));
+    for (int i = 1; i < n; ++i)
+        keys.push_back (list.getReference (i).getFileNameWithoutExtension());
 
-    return list;
+    auto compare = [&keys] (int a, int b) { return keys[(size_t) a].compareIgnoreCase (keys[(size_t) b]); };
+
+    std::vector<int> order (keys.size());
+    std::iota (order.begin(), order.end(), 0);
+    std::stable_sort (order.begin(), order.end(), [&] (int a, int b) { return compare (a, b) < 0; });
+
+    // Names that differ ignoring case have one sorted order, whichever sort
+    // finds it. Names equal but for case are left by the store's bubble sort
+    // (n-2 passes that exchange equal neighbours too) in an order of its own,
+    // which a folder holding such names has always been listed in: for them
+    // alone the passes are made, on whole-number ranks rather than on names.
+    std::vector<int> rank (keys.size(), 0);
+    bool tied = false;
+    for (size_t k = 1; k < order.size(); ++k)
+    {
+        const bool same = compare (order[k - 1], order[k]) == 0;
+        tied = tied || same;
+        rank[(size_t) order[k]] = rank[(size_t) order[k - 1]] + (same ? 0 : 1);
+    }
+
+    if (tied)
+    {
+        std::iota (order.begin(), order.end(), 0);
+        for (size_t pass = 0; pass + 1 < order.size(); ++pass)
+            for (size_t i = 0; i + 1 < order.size(); ++i)
+                if (rank[(size_t) order[i]] >= rank[(size_t) order[i + 1]])
+                    std::swap (order[i], order[i + 1]);
+    }
+
+    juce::Array<juce::File> sorted;
+    sorted.ensureStorageAllocated (n);
+    sorted.add (list.getReference (0));
+    for (const auto entry : order)
+        sorted.add (list.getReference (entry + 1));
+    return sorted;
+}
+
+void rewritePresetFiles (const juce::Array<juce::File>& list,
+                         const std::function<bool (juce::XmlElement& state, int position)>& change)
+{
+    for (int i = 0; i < list.size(); ++i)
+    {
+        juce::MemoryBlock content;
+        auto state = readPresetFile (list.getReference (i), content);
+        if (state == nullptr || ! isPluginState (*state))
+            continue;
+
+        if (change (*state, i))
+            writePresetFile (list.getReference (i), *state, content);
+    }
 }
 
 juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list)
 {
     rewritePresetFiles (list, [] (juce::XmlElement& state, int position)
     {
-        for (auto* child : state.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (ids::extraTag)
-                && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetindex))
-                child->setAttribute ("value", static_cast<double> (position));
+        writePositionInto (state, position);
+        return true;
     });
 
     return list;
@@ -164,74 +226,42 @@ juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list)
 {
     rewritePresetFiles (list, [&list] (juce::XmlElement& state, int position)
     {
-        const auto name = presetNameOf (list.getReference (position));
-        bool matched = false;
-
-        for (auto* child : state.getChildIterator())
-        {
-            if (child->getTagName().equalsIgnoreCase (ids::extraTag)
-                && child->getStringAttribute ("id").equalsIgnoreCase (ids::presetname))
-            {
-                matched = true;
-                if (child->getStringAttribute ("value") != name)
-                    child->setAttribute ("value", name);
-            }
-        }
-
-        if (! matched)
-        {
-            auto* setting = state.createNewChildElement (ids::extraTag);
-            setting->setAttribute ("id", ids::presetname);
-            setting->setAttribute ("value", name);
-        }
+        writeNameInto (state, presetNameOf (list.getReference (position)));
+        return true;
     });
 
     return list;
 }
 
+bool readPresetAsListed (const juce::Array<juce::File>& list, int index, juce::MemoryBlock& data)
+{
+    data.reset();
+    if (static_cast<unsigned int> (index) >= static_cast<unsigned int> (list.size()))
+        return false;
+
+    const auto& file = list.getReference (index);
+    if (! readPresetBytes (file, data))
+        return false;
+
+    // Anything but a state of this plug-in goes as it was read: a restore
+    // ignores it.
+    if (auto state = decodeStateBlob (data.getData(), static_cast<int> (data.getSize()));
+        state != nullptr && isPluginState (*state))
+    {
+        writePositionInto (*state, index);
+        writeNameInto (*state, presetNameOf (file));
+        data = encodeStateBlob (*state);
+    }
+
+    return true;
+}
+
 juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index)
 {
     juce::MemoryBlock data;
-
-    if (static_cast<unsigned int> (index) < static_cast<unsigned int> (list.size())
-        && readPresetBytes (list.getReference (index), data))
-        return data;
-
-    return {};
+    readPresetAsListed (list, index, data);
+    return data;
 }
-
-namespace
-{
-// JUCE's parser keeps an attribute that a damaged text names twice, and the
-// value tree made from it keeps both: a lookup then finds the first, a save
-// writes the last, and the saved state no longer reads back as itself. The
-// first of each name stays, as every lookup reads it.
-void keepFirstAttributeOfEachName (juce::XmlElement& element)
-{
-    juce::StringArray names, values;
-    bool repeated = false;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-    {
-        const auto name = element.getAttributeName (i);
-        if (names.contains (name))
-        {
-            repeated = true;
-            continue;
-        }
-        names.add (name);
-        values.add (element.getAttributeValue (i));
-    }
-    if (repeated)
-    {
-        element.removeAllAttributes();
-        for (int i = 0; i < names.size(); ++i)
-            element.setAttribute (names[i], values[i]);
-    }
-
-    for (auto* child : element.getChildIterator())
-        keepFirstAttributeOfEachName (*child);
-}
-} // namespace
 
 std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInBytes)
 {
@@ -258,10 +288,14 @@ std::unique_ptr<juce::XmlElement> decodeStateBlob (const void* data, int sizeInB
     if (! isStrictUtf8 (text, textBytes) || ! isStateXmlShape (text, textBytes))
         return {};
 
+    // JUCE's parser keeps an attribute that a damaged text names twice, and
+    // the value tree made from it keeps both: a lookup then finds the first, a
+    // save writes the last, and the saved state no longer reads back as
+    // itself. The first of each name stays, as every lookup reads it.
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, textBytes));
-    if (xml != nullptr)
-        keepFirstAttributeOfEachName (*xml);
-    return xml;
+    if (xml == nullptr)
+        return {};
+    return keepFirstAttributeOfEachName (std::move (xml));
 }
 
 //==============================================================================
@@ -282,96 +316,12 @@ bool isPluginState (const juce::XmlElement& state)
     return state.getTagName().equalsIgnoreCase (ids::stateType);
 }
 
-bool isRegularFile (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return file.existsAsFile();
-   #else
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-   #endif
-}
-
-bool readPresetBytes (const juce::File& file, juce::MemoryBlock& content)
-{
-    content.reset();
-
-   #if JUCE_WINDOWS
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (maxPresetFileBytes)
-        || ! file.loadFileAsData (content))
-    {
-        content.reset();
-        return false;
-    }
-    return content.getSize() <= maxPresetFileBytes;
-   #else
-    // Opened without blocking, then checked on the open file itself: a file
-    // that a pipe or device replaced after the listing is refused too, and an
-    // open never waits for a writer.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-
-    struct stat info {};
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode)
-           && info.st_size >= 0 && static_cast<juce::uint64> (info.st_size) <= maxPresetFileBytes;
-
-    if (ok)
-    {
-        // Read to the end, but never much past the limit: the file may still
-        // be growing under another writer.
-        char chunk[16384];
-        while (ok && content.getSize() <= maxPresetFileBytes)
-        {
-            const auto n = ::read (fd, chunk, sizeof (chunk));
-            if (n == 0)
-                break;
-            if (n < 0)
-                ok = errno == EINTR;
-            else
-                content.append (chunk, static_cast<size_t> (n));
-        }
-
-        ok = ok && content.getSize() <= maxPresetFileBytes;
-    }
-
-    ::close (fd);
-    if (! ok)
-        content.reset();
-    return ok;
-   #endif
-}
-
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content)
 {
     if (! readPresetBytes (file, content))
         return {};
 
     return decodeStateBlob (content.getData(), static_cast<int> (content.getSize()));
-}
-
-bool replaceFileChecked (const juce::File& file, const juce::MemoryBlock& data)
-{
-    if (data.isEmpty() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return false;
-
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
-            return false;
-
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A write cut short (a full disk, a size limit) is not an error to the
-    // stream: the length on disk tells.
-    if (temp.getFile().getSize() != static_cast<juce::int64> (data.getSize()))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
 }
 
 bool writePresetFile (const juce::File& file, const juce::XmlElement& state,

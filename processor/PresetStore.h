@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
+
+#include "PresetFileIO.h"
 
 class PluginProcessor;
 
@@ -35,8 +38,19 @@ juce::Array<juce::File> ensureDefaultPreset (PluginProcessor& processor, juce::A
 // The first Default preset of the list becomes entry 0.
 juce::Array<juce::File> moveDefaultPresetFirst (juce::Array<juce::File> list);
 
-// Sorts entries 1 to n-1 by name, ignoring case; entry 0 stays.
+// Sorts entries 1 to n-1 by name, ignoring case; entry 0 stays. Each name is
+// read once and compared some n log n times; names equal but for case keep
+// the order among themselves that they have always been listed in.
 juce::Array<juce::File> sortPresetsByName (juce::Array<juce::File> list);
+
+// Reads every file of the list that holds a state of this plug-in, lets
+// `change` edit that state (given the file's position in the list) and, when
+// `change` returns true, writes it back unless its blob is unchanged. Files
+// that cannot be read, hold no blob or another root are left exactly as they
+// are. The start-up passes and the processor's preset-file settings all run
+// through here.
+void rewritePresetFiles (const juce::Array<juce::File>& list,
+                         const std::function<bool (juce::XmlElement& state, int position)>& change);
 
 // Writes each file's position in the list into its existing preset-index settings.
 juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list);
@@ -44,7 +58,15 @@ juce::Array<juce::File> syncPresetIndices (juce::Array<juce::File> list);
 // Writes each file's name into its preset-name setting, adding it when missing.
 juce::Array<juce::File> syncPresetNames (juce::Array<juce::File> list);
 
-// The whole content of entry `index`; empty when out of range or unreadable.
+// Entry `index` as a load applies it: the whole file, except that a state of
+// this plug-in carries the entry's own name and position in its settings, as
+// the start-up passes write them into the file. So a preset is loaded under
+// its file name also where the file could not be brought up to date (a
+// folder that cannot be written, a write that failed). False (and `data`
+// empty) when the index is out of range or the file cannot be read.
+bool readPresetAsListed (const juce::Array<juce::File>& list, int index, juce::MemoryBlock& data);
+
+// readPresetAsListed's data; empty when out of range or unreadable.
 juce::MemoryBlock loadPresetData (const juce::Array<juce::File>& list, int index);
 
 // The first four bytes of every state blob: "VC2!" read as little-endian.
@@ -68,34 +90,13 @@ bool isDefaultPresetFile (const juce::File& file);
 // True when the tree's root is this plug-in's state type (ignoring case).
 bool isPluginState (const juce::XmlElement& state);
 
-// The largest preset file that is read. A real preset is a few kilobytes; a
-// larger file is treated as one that cannot be read, and left as it is.
-constexpr size_t maxPresetFileBytes = 1024 * 1024;
-
-// True for a regular file, or a link to one; false for folders, devices,
-// pipes, sockets and dangling links.
-bool isRegularFile (const juce::File& file);
-
-// Reads a preset file whole into `content`. False (and `content` empty) when
-// the file is no regular file, is larger than maxPresetFileBytes or cannot be
-// read. Never waits on a pipe or a device.
-bool readPresetBytes (const juce::File& file, juce::MemoryBlock& content);
-
 // Reads a preset file whole into `content` and decodes it; none when the file
 // cannot be read or holds no decodable blob.
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file, juce::MemoryBlock& content);
 
-// Writes the data over the file through a hidden temporary file beside it.
-// True only when every byte was written and the temporary file replaced the
-// target (juce::File::replaceWithData does not check the write itself); on
-// any failure the old file stays as it was and the temporary file goes.
-// Never writes an empty block, onto a directory, or into a folder that does
-// not exist.
-bool replaceFileChecked (const juce::File& file, const juce::MemoryBlock& data);
-
-// Writes the state as a blob over the file, through a hidden temporary file
-// beside it. Nothing is written when the new blob equals `currentContent`, or
-// when the target's folder is missing or the target is a directory. Returns
-// true when the file holds the new blob afterwards.
+// Writes the state as a blob over the file with replaceFileChecked. Nothing
+// is written when the new blob equals `currentContent`, or when the target's
+// folder is missing or the target is a directory. Returns true when the file
+// holds the new blob afterwards.
 bool writePresetFile (const juce::File& file, const juce::XmlElement& state,
                       const juce::MemoryBlock& currentContent);

@@ -1,5 +1,7 @@
 #include "TestHelpers.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -22,4 +24,16 @@ TempFolder::TempFolder()
 }
 
 TempFolder::~TempFolder() { folder.deleteRecursively(); }
+
+double bestSecondsOf (const std::function<void()>& work)
+{
+    double best = 1.0e9;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
 } // namespace testutil

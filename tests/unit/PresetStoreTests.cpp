@@ -700,3 +700,286 @@ TEST_F (PresetStore, WritesThatFailPartWayLeaveEveryFileWhole)
     EXPECT_EQ (contentOf (preset ("Foo")), fooBefore);
     EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
 }
+
+//==============================================================================
+namespace
+{
+// Entries 1 to n-1 sorted exactly as the store has always sorted them: a
+// bubble sort of n-2 passes that exchanges neighbours whose keys are equal
+// (ignoring case) too, so that names equal but for case end in an order of
+// its own.
+juce::Array<juce::File> bubbleSortedByName (juce::Array<juce::File> list)
+{
+    const int n = list.size();
+    for (int pass = 0; pass < n - 2; ++pass)
+        for (int i = 1; i < n - 1; ++i)
+            if (list.getReference (i).getFileNameWithoutExtension()
+                    .compareIgnoreCase (list.getReference (i + 1).getFileNameWithoutExtension()) >= 0)
+                list.swap (i, i + 1);
+    return list;
+}
+
+// A folder of Default and `copies` copies of it under other names, brought
+// up to date by one start.
+void fillWithCopiesOfDefault (const juce::File& folder, int copies)
+{
+    folder.deleteRecursively();
+    { PluginProcessor first; }
+
+    juce::MemoryBlock blob;
+    folder.getChildFile (ids::defaultPresetName + ids::presetExtension).loadFileAsData (blob);
+    for (int i = 0; i < copies; ++i)
+        folder.getChildFile ("Preset " + juce::String (i).paddedLeft ('0', 5) + ids::presetExtension)
+            .replaceWithData (blob.getData(), blob.getSize());
+
+    { PluginProcessor settle; }
+}
+
+// A real state with `count` extra attributes on its root, about 14 bytes each.
+juce::MemoryBlock stateWithRootAttributes (int count, const juce::String& name)
+{
+    const auto blob = realStateNamed (name);
+    const auto text = decodeStateBlob (blob.getData(), (int) blob.getSize())
+                          ->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto rootTag = "<" + ids::stateType;
+
+    juce::MemoryOutputStream wide;
+    wide << rootTag;
+    for (int i = 0; i < count; ++i)
+        wide << " w" << i << "=\"" << i << "\"";
+    wide << text.fromFirstOccurrenceOf (rootTag, false, false);
+    return encodeStateBlob (*juce::parseXML (wide.toUTF8()));
+}
+
+// Writes into any file fail for as long as it lives, as in a folder that
+// cannot be written (a read-only one, a full disk); the folder also loses
+// its write permission, which is all it takes for a user other than root.
+class WritesFail
+{
+public:
+    explicit WritesFail (const juce::File& folderToLock) : folder (folderToLock), limit (0)
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0555);
+    }
+
+    ~WritesFail() { ::chmod (folder.getFullPathName().toRawUTF8(), 0755); }
+
+    WritesFail (const WritesFail&) = delete;
+    WritesFail& operator= (const WritesFail&) = delete;
+
+private:
+    juce::File folder;
+    FileSizeLimit limit;
+};
+} // namespace
+
+// Every instance lists and brings up to date the whole folder before it
+// starts, so the start follows the work of reading the files: ten times the
+// presets take about ten times as long, where costs that grow with the square
+// would take a hundred times. The figures themselves are the benchmark's.
+TEST_F (PresetStore, StartUpTimeGrowsLinearlyWithThePresetCount)
+{
+    auto startSeconds = [this] (int copies)
+    {
+        fillWithCopiesOfDefault (folder(), copies);
+        return testutil::bestSecondsOf ([] { PluginProcessor p; });
+    };
+
+    const auto few = startSeconds (200), many = startSeconds (2000);
+    EXPECT_LT (many / few, 30.0) << "200 presets: " << few << " s, 2000 presets: " << many << " s";
+}
+
+TEST_F (PresetStore, StartUpTimeGrowsLinearlyWithTheAttributesOfOnePreset)
+{
+    // A wide preset beside Default is only read and brought up to date; a
+    // wide Default is also restored and saved into both slots.
+    for (const bool wideIsDefault : { false, true })
+    {
+        const juce::String name = wideIsDefault ? ids::defaultPresetName : juce::String ("Wide");
+
+        auto startSeconds = [&] (int attributes)
+        {
+            folder().deleteRecursively();
+            writePreset (ids::defaultPresetName, realStateNamed (ids::defaultPresetName));
+            writePreset (name, stateWithRootAttributes (attributes, name));
+            { PluginProcessor settle; }
+            return testutil::bestSecondsOf ([] { PluginProcessor p; });
+        };
+
+        const auto narrow = startSeconds (4000), wide = startSeconds (40000);
+        EXPECT_LT (wide / narrow, 30.0) << name << ": 4,000 attributes " << narrow << " s, 40,000 attributes " << wide << " s";
+    }
+}
+
+TEST_F (PresetStore, SortingKeepsTheOrderItAlwaysHadEvenForNamesEqualButForCase)
+{
+    const juce::StringArray stems { "a", "A", "b", "B", "Preset", "PRESET", "preset", "x_a", "xa", "10", "9",
+                                    "My.Song", "my.song", "\u00e9t\u00e9", "\u00c9T\u00c9", "z" };
+    juce::Random random (738);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        juce::Array<juce::File> list;
+        const int size = random.nextInt ({ 0, 40 });
+        for (int i = 0; i < size; ++i)
+            list.add (juce::File ("/presets").getChildFile (juce::String::fromUTF8 (stems[random.nextInt (stems.size())].toRawUTF8())
+                                                            + (random.nextBool() ? juce::String() : juce::String (random.nextInt (3)))
+                                                            + ids::presetExtension));
+
+        EXPECT_EQ (sortPresetsByName (list), bubbleSortedByName (list)) << "round " << round;
+    }
+}
+
+TEST_F (PresetStore, EveryLegalNameIsBroughtUpToDateUpToTheLongest)
+{
+    // Base names of up to 244 bytes are legal (255 with the extension); the
+    // temporary file of a write adds a dot, a marker and random digits, so
+    // from 231 bytes on it was longer than the system allows. Names of
+    // two-byte characters are shortened without cutting one in two.
+    const juce::String twoByte = juce::String::fromUTF8 ("\u00e9");
+    const juce::String names[] = {
+        juce::String::repeatedString ("n", 230), juce::String::repeatedString ("n", 231),
+        juce::String::repeatedString ("n", 240), juce::String::repeatedString ("n", 244),
+        juce::String::repeatedString (twoByte, 122),   // 244 bytes
+        "x" + juce::String::repeatedString (twoByte, 121),
+    };
+
+    for (const auto& name : names)
+    {
+        const auto bytes = (int) name.getNumBytesAsUTF8();
+        SCOPED_TRACE (juce::String (bytes) + " bytes");
+        ASSERT_LE (bytes + ids::presetExtensionLength, maxFileNameBytes);
+
+        folder().deleteRecursively();
+        writePreset (name, realStateNamed ("Old name"));
+        ASSERT_TRUE (preset (name).existsAsFile());
+
+        const auto temp = temporaryFileFor (preset (name));
+        EXPECT_LE ((int) temp.getFileName().getNumBytesAsUTF8(), maxFileNameBytes);
+        EXPECT_TRUE (temp.getFileName().startsWithChar ('.'));
+        EXPECT_TRUE (temp.getFileName().endsWith (ids::presetExtension));
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (temp.getFileName().toRawUTF8(), 1024));
+        EXPECT_EQ (temp.getParentDirectory(), folder());
+
+        PluginProcessor p;
+        EXPECT_EQ (storedNameOf (preset (name)), name);
+        EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
+
+        const auto saved = realStateNamed ("Saved");
+        EXPECT_TRUE (replaceFileChecked (preset (name), saved));
+        EXPECT_EQ (contentOf (preset (name)), saved);
+    }
+}
+
+TEST_F (PresetStore, APresetLoadsUnderItsFileNameAndPlaceWhenItsFileCannotBeRewritten)
+{
+    // Stored under another name and index than the file's; the folder cannot
+    // be written, so start-up cannot bring them up to date.
+    writePreset ("Default", realStateNamed ("Default"));
+    PluginProcessor writer;
+    writer.setExtraSetting ("Somebody else", ids::presetname, ids::extraTag);
+    writer.setExtraSetting (7, ids::presetindex, ids::extraTag);
+    writer.apvts.getParameter (ids::mix)->setValueNotifyingHost (writer.apvts.getParameter (ids::mix)->convertTo0to1 (42.0f));
+    juce::MemoryBlock stale;
+    writer.getStateInformation (stale);
+
+    const juce::String longName = juce::String::repeatedString ("n", 240);
+    writePreset ("Mine", stale);
+    writePreset (longName, stale);
+    writePreset ("Text", juce::MemoryBlock ("just text", 9));
+
+    const WritesFail unwritable (folder());
+    PluginProcessor p;
+    const juce::StringArray listed { "Default", "Mine", longName, "Text" };
+    ASSERT_EQ (namesOf (internals (p).presetList), listed);
+    EXPECT_EQ (contentOf (preset ("Mine")), stale);
+
+    for (int position : { 1, 2 })
+    {
+        const auto name = presetNameOf (internals (p).presetList[position]);
+        p.setExtraSetting (position, ids::presetindex, ids::extraTag);
+        internals (p).loadStartPreset();
+
+        EXPECT_EQ (mixOf (p), 42.0f) << name;
+        EXPECT_EQ (p.getExtraSetting (ids::presetname, ids::extraTag).toString(), name);
+        EXPECT_EQ ((int) p.getExtraSetting (ids::presetindex, ids::extraTag), position) << name;
+
+        juce::MemoryBlock data;
+        EXPECT_TRUE (readPresetAsListed (internals (p).presetList, position, data)) << name;
+        EXPECT_EQ (data, p.stateBlockA) << name;
+    }
+
+    // What is not a state of this plug-in comes as it was read; what is not
+    // in the list, not at all.
+    juce::MemoryBlock data;
+    EXPECT_TRUE (readPresetAsListed (internals (p).presetList, 3, data));
+    EXPECT_EQ (data, juce::MemoryBlock ("just text", 9));
+    for (int outside : { -1, 4 })
+    {
+        EXPECT_FALSE (readPresetAsListed (internals (p).presetList, outside, data));
+        EXPECT_TRUE (data.isEmpty());
+    }
+}
+
+TEST_F (PresetStore, ALinkedPresetStaysALinkAndItsTargetTakesTheWrites)
+{
+    const auto elsewhere = home.folder.getChildFile ("Shared presets");
+    elsewhere.createDirectory();
+    const auto stale = realStateNamed ("Old name");
+
+    // clang-format off
+    struct Case { const char* what; std::function<void (const juce::File& target, const juce::File& link)> makeLink; };
+    const Case cases[] = {
+        { "absolute link", [] (const juce::File& target, const juce::File& link)
+          { ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0); } },
+        { "relative link", [] (const juce::File& target, const juce::File& link)
+          { ASSERT_EQ (::symlink (target.getRelativePathFrom (link.getParentDirectory()).toRawUTF8(), link.getFullPathName().toRawUTF8()), 0); } },
+        { "link to a link", [&] (const juce::File& target, const juce::File& link)
+          {
+              const auto middle = home.folder.getChildFile ("middle.bin");
+              middle.deleteFile();
+              ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), middle.getFullPathName().toRawUTF8()), 0);
+              ASSERT_EQ (::symlink (middle.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder().deleteRecursively();
+        folder().createDirectory();
+        const auto target = elsewhere.getChildFile ("Shared.bin");
+        target.replaceWithData (stale.getData(), stale.getSize());
+        const auto link = preset ("Linked");
+        c.makeLink (target, link);
+
+        {
+            PluginProcessor p;
+            ASSERT_TRUE (internals (p).presetList.contains (link));
+        }
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (storedNameOf (target), "Linked");
+
+        const auto saved = realStateNamed ("Linked");
+        EXPECT_TRUE (replaceFileChecked (link, saved));
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (contentOf (target), saved);
+
+        // The settings writers go through the link too.
+        PluginProcessor p;
+        p.writeExtraSettingToAllPresets (2, ids::glbl, ids::extraTag, 1);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_NE (contentOf (target), saved);
+
+        EXPECT_TRUE (hiddenFilesIn (folder()).isEmpty()) << hiddenFilesIn (folder()).joinIntoString (", ");
+        EXPECT_TRUE (hiddenFilesIn (elsewhere).isEmpty()) << hiddenFilesIn (elsewhere).joinIntoString (", ");
+    }
+
+    // A loop of links leads to no file: it is refused, not replaced by a copy.
+    const auto a = preset ("LoopA"), b = preset ("LoopB");
+    ASSERT_EQ (::symlink (b.getFullPathName().toRawUTF8(), a.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (a.getFullPathName().toRawUTF8(), b.getFullPathName().toRawUTF8()), 0);
+    EXPECT_FALSE (replaceFileChecked (a, stale));
+    EXPECT_TRUE (a.isSymbolicLink());
+}
