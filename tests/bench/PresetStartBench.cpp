@@ -14,6 +14,7 @@
 #include "Identifiers.h"
 #include "PluginProcessor.h"
 #include "PresetStore.h"
+#include "WideState.h"
 
 namespace
 {
@@ -65,18 +66,7 @@ void processorStartWithWidePreset (benchmark::State& state)
     {
         folder.getChildFile (ids::defaultPresetName + ids::presetExtension).replaceWithData (blob.getData(), blob.getSize());
 
-        // Written as text, read back once: setting 40,000 attributes one by
-        // one would search the element's list each time.
-        const auto text = decodeStateBlob (blob.getData(), static_cast<int> (blob.getSize()))
-                              ->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-        const auto rootTag = "<" + ids::stateType;
-        juce::MemoryOutputStream widened;
-        widened << rootTag;
-        for (int i = 0; i < attributes; ++i)
-            widened << " w" << i << "=\"" << i << "\"";
-        widened << text.fromFirstOccurrenceOf (rootTag, false, false);
-
-        const auto wide = encodeStateBlob (*juce::parseXML (widened.toUTF8()));
+        const auto wide = testutil::withRootAttributes (blob, attributes);
         folder.getChildFile ("Wide" + ids::presetExtension).replaceWithData (wide.getData(), wide.getSize());
     });
 }

@@ -1,6 +1,7 @@
 #include "FakePlatform.h"
 #include "Identifiers.h"
 #include "PluginProcessor.h"
+#include "PresetBarTestSupport.h"
 #include "PresetManagerGui.h"
 #include "PresetStore.h"
 
@@ -17,25 +18,10 @@
 
 namespace
 {
-void pumpMessages (int milliseconds = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-float rawValue (PluginProcessor& p, const juce::String& id) { return p.apvts.getRawParameterValue (id)->load(); }
-
-void setValue (PluginProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-juce::MemoryBlock contentOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
-}
+using presetbartest::contentOf;
+using presetbartest::pumpMessages;
+using presetbartest::rawValue;
+using presetbartest::setValue;
 
 // Writes into any file fail for as long as it lives, as in a folder that
 // cannot be written; the folder also loses its write permission, which is

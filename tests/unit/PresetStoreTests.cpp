@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "ProcessorTestAccess.h"
 #include "PresetStore.h"
+#include "WideState.h"
 #include "FinishWithin.h"
 #include "TestHelpers.h"
 
@@ -735,20 +736,10 @@ void fillWithCopiesOfDefault (const juce::File& folder, int copies)
     { PluginProcessor settle; }
 }
 
-// A real state with `count` extra attributes on its root, about 14 bytes each.
+// A real state with `count` extra attributes on its root.
 juce::MemoryBlock stateWithRootAttributes (int count, const juce::String& name)
 {
-    const auto blob = realStateNamed (name);
-    const auto text = decodeStateBlob (blob.getData(), (int) blob.getSize())
-                          ->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    const auto rootTag = "<" + ids::stateType;
-
-    juce::MemoryOutputStream wide;
-    wide << rootTag;
-    for (int i = 0; i < count; ++i)
-        wide << " w" << i << "=\"" << i << "\"";
-    wide << text.fromFirstOccurrenceOf (rootTag, false, false);
-    return encodeStateBlob (*juce::parseXML (wide.toUTF8()));
+    return testutil::withRootAttributes (realStateNamed (name), count);
 }
 
 // Writes into any file fail for as long as it lives, as in a folder that
