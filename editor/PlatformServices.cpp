@@ -105,6 +105,20 @@ std::unique_ptr<juce::FileChooser> PlatformServices::launchSaveDialog (const juc
     return chooser;
 }
 
+namespace
+{
+// A question's box, whose answer (true for its first button) reaches `done`
+// once the user gives it.
+void askAsync (const juce::MessageBoxOptions& options, PlatformServices::QuestionDone done)
+{
+    juce::AlertWindow::showAsync (options, [done = std::move (done)] (int result)
+    {
+        if (done != nullptr)
+            done (result == 1);
+    });
+}
+} // namespace
+
 void PlatformServices::showWarning (const juce::String& title, const juce::String& message)
 {
     // Never without a callback: with modal loops permitted, JUCE runs a box
@@ -126,22 +140,13 @@ void PlatformServices::askToReplace (const juce::File& existing, QuestionDone do
             + "\n\n" + juce::translate ("Are you sure you want to overwrite it?"),
         juce::translate ("Overwrite"), juce::translate ("Cancel"));
 
-    juce::AlertWindow::showAsync (options, [done = std::move (done)] (int result)
-    {
-        if (done != nullptr)
-            done (result == 1);
-    });
+    askAsync (options, std::move (done));
 }
 
 void PlatformServices::askOkCancel (const juce::String& title, const juce::String& message, QuestionDone done)
 {
-    auto options = juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::QuestionIcon, title, message);
-
-    juce::AlertWindow::showAsync (options, [done = std::move (done)] (int result)
-    {
-        if (done != nullptr)
-            done (result == 1);
-    });
+    askAsync (juce::MessageBoxOptions::makeOptionsOkCancel (juce::MessageBoxIconType::QuestionIcon, title, message),
+              std::move (done));
 }
 
 void PlatformServices::launchDialog (juce::DialogWindow::LaunchOptions& options)

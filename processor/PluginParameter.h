@@ -35,6 +35,11 @@
 */
 namespace params
 {
+// A parameter's text for a value in its own units, and the value a typed text
+// reads as (none: no reading).
+using ValueToText = std::function<juce::String (float value, int maximumLength)>;
+using TextToValue = std::function<std::optional<float> (const juce::String&)>;
+
 class ReplacedValueNotice
 {
 public:
@@ -63,9 +68,6 @@ class PluginParameter final : public JuceParameter,
                               public ReplacedValueNotice
 {
 public:
-    using ValueToText = std::function<juce::String (float value, int maximumLength)>;
-    using TextToValue = std::function<std::optional<float> (const juce::String&)>;
-
     // The remaining arguments are those of JuceParameter's constructor.
     template <typename... JuceArguments>
     PluginParameter (ValueToText shows, TextToValue reads, JuceArguments&&... arguments)

@@ -4,7 +4,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -15,8 +14,9 @@
 #include "MeterBank.h"
 #include "SingleChannelSampleFifo.h"
 #include "SubProcessor.h"
+#include "PluginParameter.h"
 
-namespace params { struct Row; class ReplacedValueNotice; }
+namespace params { struct Row; }
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -162,8 +162,8 @@ private:
     // both A/B slots; nothing happens when there is no such preset.
     void loadStartPreset();
 
-    using ValueToText = std::function<juce::String (float, int)>;
-    using TextToValue = std::function<std::optional<float> (const juce::String&)>;  // none: no reading
+    using ValueToText = params::ValueToText;
+    using TextToValue = params::TextToValue;
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     ValueToText valueToText (const params::Row& row);

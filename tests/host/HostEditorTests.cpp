@@ -69,13 +69,11 @@ protected:
 
         writeBrightPreset();
 
-        formatManager.addFormat (new juce::VST3PluginFormat());
-        juce::OwnedArray<juce::PluginDescription> found;
-        formatManager.getFormat (0)->findAllTypesForFile (found, bundlePath());
-        ASSERT_EQ (found.size(), 1);
+        juce::PluginDescription description;
+        ASSERT_TRUE (hosttest::scanBuiltBundle (formatManager, description));
 
         juce::String error;
-        instance = formatManager.createPluginInstance (*found[0], 48000.0, 512, error);
+        instance = formatManager.createPluginInstance (description, 48000.0, 512, error);
         ASSERT_NE (instance, nullptr) << error;
         instance->setRateAndBufferSizeDetails (48000.0, 512);
         instance->prepareToPlay (48000.0, 512);

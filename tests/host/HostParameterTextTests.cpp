@@ -18,13 +18,11 @@ class HostParameterText : public ::testing::Test
 protected:
     void SetUp() override
     {
-        formatManager.addFormat (new juce::VST3PluginFormat());
-        juce::OwnedArray<juce::PluginDescription> found;
-        formatManager.getFormat (0)->findAllTypesForFile (found, hosttest::bundlePath());
-        ASSERT_EQ (found.size(), 1) << "bundle: " << hosttest::bundlePath();
+        juce::PluginDescription description;
+        ASSERT_TRUE (hosttest::scanBuiltBundle (formatManager, description)) << "bundle: " << hosttest::bundlePath();
 
         juce::String error;
-        instance = formatManager.createPluginInstance (*found[0], 48000.0, 512, error);
+        instance = formatManager.createPluginInstance (description, 48000.0, 512, error);
         ASSERT_NE (instance, nullptr) << error;
         ASSERT_GE (instance->getParameters().size(), numParameters);
     }
@@ -33,9 +31,8 @@ protected:
 
     juce::AudioProcessorParameter& parameterNamed (const juce::String& name)
     {
-        for (auto* param : instance->getParameters())
-            if (param->getName (100) == name)
-                return *param;
+        if (auto* param = hosttest::parameterNamed (*instance, name))
+            return *param;
         ADD_FAILURE() << "no parameter " << name;
         return *instance->getParameters()[0];
     }

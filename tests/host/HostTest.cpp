@@ -28,14 +28,7 @@ class HostTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        formatManager.addFormat (new juce::VST3PluginFormat());
-        auto* format = formatManager.getFormat (0);
-        ASSERT_NE (format, nullptr);
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, bundlePath());
-        ASSERT_EQ (found.size(), 1) << "bundle: " << bundlePath();
-        description = *found[0];
+        ASSERT_TRUE (hosttest::scanBuiltBundle (formatManager, description)) << "bundle: " << bundlePath();
 
         juce::String error;
         instance = formatManager.createPluginInstance (description, 48000.0, 512, error);
@@ -158,16 +151,9 @@ TEST_F (HostTest, OversamplingBackOnAfterVoicingWentDownPlaysNoBurst)
     constexpr int blockSize = 512;
     instance->prepareToPlay (rate, blockSize);
 
-    auto find = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
-    {
-        for (auto* p : instance->getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    };
-    auto* hammer = find ("Hammer SW");
-    auto* os = find ("OS");
-    auto* voicing = find ("Voicing");
+    auto* hammer = hosttest::parameterNamed (*instance, "Hammer SW");
+    auto* os = hosttest::parameterNamed (*instance, "OS");
+    auto* voicing = hosttest::parameterNamed (*instance, "Voicing");
     ASSERT_TRUE (hammer != nullptr && os != nullptr && voicing != nullptr);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -496,14 +482,6 @@ void dragEveryArcThumb (juce::AudioPluginInstance& instance, int scale)
         { "HMB Gain", { 292, 381, 121, 203 } }, { "HB Gain", { 284, 165, 119, 194 } },
         { "Tremor Gain", { 128, 1041, 214, 135 } },
     };
-    const auto parameterNamed = [&instance] (const juce::String& name) -> juce::AudioProcessorParameter*
-    {
-        for (auto* p : instance.getParameters())
-            if (p->getName (100) == name)
-                return p;
-        return nullptr;
-    };
-
     OpenEditor window (instance);
     ASSERT_NE (window.editor, nullptr);
     auto& editor = *window.editor;
@@ -524,7 +502,7 @@ void dragEveryArcThumb (juce::AudioPluginInstance& instance, int scale)
     for (const auto& arc : arcs)
     {
         SCOPED_TRACE (juce::String (arc.parameter) + " at " + juce::String (scale) + "x");
-        auto* parameter = parameterNamed (arc.parameter);
+        auto* parameter = hosttest::parameterNamed (instance, arc.parameter);
         ASSERT_NE (parameter, nullptr);
 
         const auto topLeft = window.onGrid (arc.grid.getX(), arc.grid.getY(), 240.0f);
